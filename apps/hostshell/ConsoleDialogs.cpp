@@ -29,6 +29,14 @@ znp::TModalResult ConsoleDialogs::ShowMessageBox(const znp::MessageBoxRequest& r
 }
 
 void ConsoleDialogs::RunModal(znp::TCustomForm& form) {
+    auto* name = dynamic_cast<znp::TControl*>(form.FindComponent("edConName"));
+    auto* ok = dynamic_cast<znp::TControl*>(form.FindComponent("btnOk"));
+    if (SchemeName && name && ok) {
+        std::cout << "[modal] " << form.ClassName() << " name \"" << *SchemeName << "\"" << std::endl;
+        name->SetText(FromTerminal(*SchemeName));
+        ok->Click();
+        if (form.ModalResult == znp::mrOk) return;
+    }
     std::cout << "[modal] " << form.ClassName() << " closed with Cancel" << std::endl;
     form.ModalResult = znp::mrCancel;
 }

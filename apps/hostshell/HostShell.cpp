@@ -4,14 +4,21 @@
 // closes it.
 //
 //   hostshell [--plugin FILE] [--show] [--execute MODE [--value NAME=VALUE]...] [--click NAME]...
-//             [--job] [USER COMPANY DATABASE [WINDOW [CONTEXT]]]
+//             [--scheme-name NAME] [--open-scheme NAME]... [--schemes] [--job]
+//             [USER COMPANY DATABASE [WINDOW [CONTEXT]]]
 //
+// --execute, --click and --open-scheme act in the order given.
 // --execute hands the controller the command [0, [MODE, [true, [[NAME, VALUE], ...]]]]: the
 // condition values by component name, then the run of the mode (0 only hands them over). A value
 // "true" or "false" is handed over as a Boolean (a check box's tick, the periodic button's
 // state), any other as text.
 // --click presses a button of the form by its name as a user would (an enabled, visible button
 // only), for instance "btnWebDesign" for the web report or "btnDesign" for report design.
+// --scheme-name gives the scheme dialog its name and confirms it (a question whether to replace an
+// existing scheme is answered with its default button, OK), so "--click btnInsert" saves the
+// form's conditions as a scheme of that name.
+// --open-scheme selects the scheme of that name in the scheme list and opens it ("开启(&O)").
+// --schemes prints the scheme list before the form is closed.
 // --job prints the request that the report server keeps under the job number the form reported.
 #include <dlfcn.h>
 
@@ -27,6 +34,7 @@
 #include "platform/Application.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Controls.h"
+#include "platform/ListView.h"
 #include "platform/ShellVerbs.h"
 
 namespace {
@@ -57,8 +65,42 @@ const char* NotificationName(int code) {
 
 int Usage() {
     std::cerr << "usage: hostshell [--plugin FILE] [--show] [--execute MODE [--value NAME=VALUE]...] [--click NAME]... "
-                 "[--job] [USER COMPANY DATABASE [WINDOW [CONTEXT]]]\n";
+                 "[--scheme-name NAME] [--open-scheme NAME]... [--schemes] [--job] "
+                 "[USER COMPANY DATABASE [WINDOW [CONTEXT]]]\n";
     return 2;
+}
+
+struct Action {
+    enum Kind { Execute, Click, OpenScheme } What;
+    std::string Name;
+    int Mode = 0;
+};
+
+void PrintSchemes(znp::TComponent& form) {
+    auto* list = dynamic_cast<znp::TListView*>(form.FindComponent("lstCondition"));
+    if (!list) {
+        std::cout << "Schemes -> no scheme list" << std::endl;
+        return;
+    }
+    std::cout << "Schemes -> " << list->ItemCount() << std::endl;
+    for (int i = 0; i < list->ItemCount(); ++i) {
+        const znp::TListItem* item = list->Items(i);
+        const std::string created = item->SubItems()->Count() > 0 ? (*item->SubItems())[0] : std::string();
+        std::cout << "  " << ToTerminal(item->Caption()) << "  " << ToTerminal(created) << std::endl;
+    }
+}
+
+void OpenScheme(znp::TComponent& form, const std::string& name) {
+    auto* list = dynamic_cast<znp::TListView*>(form.FindComponent("lstCondition"));
+    auto* open = dynamic_cast<znp::TControl*>(form.FindComponent("btnOpen"));
+    znp::TListItem* item = list ? list->FindCaption(0, FromTerminal(name)) : nullptr;
+    if (!item || !open) {
+        std::cout << "OpenScheme(" << name << ") -> no such scheme" << std::endl;
+        return;
+    }
+    list->SetSelected(item);
+    std::cout << "OpenScheme(" << name << ")" << std::endl;
+    open->Click();
 }
 
 }  // namespace
@@ -66,8 +108,9 @@ int Usage() {
 int main(int argc, char** argv) {
     std::string plugin = "Kvtr42C.so";
     bool show = false;
-    std::optional<int> executeMode;
-    std::vector<std::string> clicks;
+    std::vector<Action> actions;
+    std::optional<std::string> schemeName;
+    bool listSchemes = false;
     bool printJob = false;
     std::vector<std::string> hostArgs;
     std::vector<Variant> values;
@@ -76,8 +119,11 @@ int main(int argc, char** argv) {
         if (arg == "--plugin" && i + 1 < argc) plugin = argv[++i];
         else if (arg == "--show") show = true;
         else if (arg == "--job") printJob = true;
-        else if (arg == "--execute" && i + 1 < argc) executeMode = std::atoi(argv[++i]);
-        else if (arg == "--click" && i + 1 < argc) clicks.push_back(argv[++i]);
+        else if (arg == "--schemes") listSchemes = true;
+        else if (arg == "--execute" && i + 1 < argc) actions.push_back({Action::Execute, "", std::atoi(argv[++i])});
+        else if (arg == "--click" && i + 1 < argc) actions.push_back({Action::Click, argv[++i]});
+        else if (arg == "--open-scheme" && i + 1 < argc) actions.push_back({Action::OpenScheme, argv[++i]});
+        else if (arg == "--scheme-name" && i + 1 < argc) schemeName = argv[++i];
         else if (arg == "--value" && i + 1 < argc) {
             std::string pair = argv[++i];
             auto eq = pair.find('=');
@@ -91,7 +137,9 @@ int main(int argc, char** argv) {
     }
     if (hostArgs.empty()) hostArgs = {"U01", "C01", "DEMO", "0", "host"};
 
-    znp::Application().SetDialogs(std::make_shared<ConsoleDialogs>());
+    auto dialogs = std::make_shared<ConsoleDialogs>();
+    dialogs->SchemeName = schemeName;
+    znp::Application().SetDialogs(dialogs);
     // A terminal has no desktop: the shell's verbs are shown, not carried out.
     znp::SetShellVerbHandler([](const std::string& verb, const std::string& path) {
         std::cout << "[shell] " << verb << " " << path << std::endl;
@@ -137,24 +185,35 @@ int main(int argc, char** argv) {
             controller->SetVisible(-1);
             std::cout << "GetVisible -> " << controller->GetVisible() << std::endl;
         }
-        if (executeMode && !controller->IsFormFreed()) {
-            Variant command = Variant::ArrayOf({Variant(0), Variant::ArrayOf({Variant(*executeMode),
-                                                               Variant::ArrayOf({Variant(true), Variant::ArrayOf(values)})})});
-            std::cout << "Execute(" << *executeMode << ") -> " << controller->Execute(command) << std::endl;
-            znp::Application().ProcessMessages();
-        }
-        for (const std::string& name : clicks) {
+        for (const Action& action : actions) {
             if (controller->IsFormFreed()) break;
-            auto* form = znp::Application().FindControl(static_cast<znp::HWND>(controller->GetHandle()));
-            auto* button = form ? dynamic_cast<znp::TControl*>(form->FindComponent(name)) : nullptr;
-            if (!button || !button->Enabled() || !button->Visible()) {
-                std::cout << "Click(" << name << ") -> not offered" << std::endl;
+            if (action.What == Action::Execute) {
+                Variant command = Variant::ArrayOf(
+                    {Variant(0), Variant::ArrayOf({Variant(action.Mode),
+                                                   Variant::ArrayOf({Variant(true), Variant::ArrayOf(values)})})});
+                std::cout << "Execute(" << action.Mode << ") -> " << controller->Execute(command) << std::endl;
+                znp::Application().ProcessMessages();
                 continue;
             }
-            std::cout << "Click(" << name << ")" << std::endl;
+            auto* form = znp::Application().FindControl(static_cast<znp::HWND>(controller->GetHandle()));
+            if (!form) break;
+            if (action.What == Action::OpenScheme) {
+                OpenScheme(*form, action.Name);
+                znp::Application().ProcessMessages();
+                continue;
+            }
+            auto* button = dynamic_cast<znp::TControl*>(form->FindComponent(action.Name));
+            if (!button || !button->Enabled() || !button->Visible()) {
+                std::cout << "Click(" << action.Name << ") -> not offered" << std::endl;
+                continue;
+            }
+            std::cout << "Click(" << action.Name << ")" << std::endl;
             button->Click();
             znp::Application().ProcessMessages();
         }
+        if (listSchemes && !controller->IsFormFreed())
+            if (auto* form = znp::Application().FindControl(static_cast<znp::HWND>(controller->GetHandle())))
+                PrintSchemes(*form);
         controller->CloseForm();
         znp::Application().ProcessMessages();
         std::cout << "IsFormFreed -> " << (controller->IsFormFreed() ? "true" : "false") << std::endl;

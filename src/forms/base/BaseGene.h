@@ -256,6 +256,15 @@ public:
     void ShowSchemeError(const std::string& text);
     // A scheme call on the server object: its answer, or the reason it raised.
     std::string CallSchemeServer(const std::string& name, std::vector<Variant> args);
+    // What keeps a text from being a scheme name: blank, longer than 20 bytes, or no valid text in
+    // the interface's code page (it would reach the server as another name than the one shown).
+    // Null when it can be one; otherwise the language key (section "TfrmBaseGene") and default text
+    // of its message.
+    struct TSchemeNameFault {
+        const char* Key;
+        const char* DefaultText;
+    };
+    const TSchemeNameFault* SchemeNameFault(const std::string& name) const;
 
     // --- Field checks, navigation and lookups ---------------------------------------------------
     // (BaseGeneChecks.cpp, BaseGeneRequired.cpp, BaseGeneColours.cpp, BaseGeneNavigation.cpp,

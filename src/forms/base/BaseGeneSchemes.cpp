@@ -47,6 +47,16 @@ std::string TfrmBaseGene::CallSchemeServer(const std::string& name, std::vector<
     }
 }
 
+const TfrmBaseGene::TSchemeNameFault* TfrmBaseGene::SchemeNameFault(const std::string& name) const {
+    static const TSchemeNameFault blank{"sProjNameEmpty", "方案名不可空白!"};
+    static const TSchemeNameFault tooLong{"sProjNameError", "方案名长度不可大于20!"};
+    static const TSchemeNameFault invalid{"sProjNameInvalid", "方案名含有无效字符!"};
+    if (Trim(name).empty()) return &blank;
+    if (name.size() > kSchemeNameBytes) return &tooLong;
+    if (!ValidInCodePage(name, UICodePage())) return &invalid;
+    return nullptr;
+}
+
 void TfrmBaseGene::BuildSchemeColumns() {
     if (!lstCondition) return;
     lstCondition->ClearColumns();
@@ -128,7 +138,9 @@ bool TfrmBaseGene::SaveScheme(const std::string& keys, const std::string& scheme
 }
 
 void TfrmBaseGene::btnInsertClick(TObject*) {
-    // Leaving the current control runs its exit check; a failed check ends the save silently.
+    // Leaving the current control runs its exit check; a failed check ends the save silently. A
+    // failure left over from an earlier check must not end this save.
+    CheckFailed = false;
     if (lstCondition && lstCondition->CanFocus()) lstCondition->SetFocus();
 }
 
@@ -168,10 +180,7 @@ void TfrmBaseGene::lstConditionEdited(TObject*, TListItem* item, std::string& te
         ShowSchemeError(SchemeText(key, defaultText));
         text = old;
     };
-    if (Trim(text).empty()) return refuse("sProjNameEmpty", "方案名不可空白!");
-    if (text.size() > kSchemeNameBytes) return refuse("sProjNameError", "方案名长度不可大于20!");
-    // A broken double-byte character would reach the server as another name than the one shown.
-    if (!ValidInCodePage(text, UICodePage())) return refuse("sProjNameInvalid", "方案名含有无效字符!");
+    if (const TSchemeNameFault* fault = SchemeNameFault(text)) return refuse(fault->Key, fault->DefaultText);
     for (int i = 0; i < lstCondition->ItemCount(); ++i) {
         const TListItem* other = lstCondition->Items(i);
         if (other != item && other->Caption() == text) return refuse("sProjNameExist", "此方案名称已经存在！");

@@ -174,6 +174,8 @@ public:
     void btnPeriodClick(TObject* sender);
     void chkNotifyClick(TObject* sender);
     void btnNotifyClick(TObject* sender);
+    // "保存(&S)": the scheme dialog, then the save (BaseOptSchemeSave.cpp).
+    void btnInsertClick(TObject* sender);
     void pgOptionChange(TObject* sender);
     // The schedule (BaseOptSchedule.cpp, BaseOptScheduleInput.cpp).
     void tsPeriodOptionShow(TObject* sender);

@@ -23,31 +23,6 @@ namespace {
 // The base forms' own date edits end every form's date-field list and move with nothing.
 constexpr int kOwnDateEdits = 4;
 
-std::vector<std::string> Names(const std::string& list) {
-    std::vector<std::string> names;
-    std::string rest = list;
-    while (!rest.empty()) {
-        const std::string name = Trim(SplitFirst(rest, ","));
-        if (!name.empty()) names.push_back(name);
-    }
-    return names;
-}
-
-// The caption of the condition whose text names Name among the first Count texts; false when
-// none does.
-bool ConditionCaption(const Variant& texts, int count, const std::string& name, std::string& caption) {
-    if (!texts.IsArray()) return false;
-    for (int i = 1; i <= count && i <= texts.HighBound(); ++i) {
-        const Variant& text = texts[i];
-        if (!text.IsArray() || text.HighBound() < text.LowBound() + 1) continue;
-        if (SameText(VarToStr(text[text.LowBound() + 1]), name)) {
-            caption = VarToStr(text[text.LowBound()]);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsSingleLineEdit(const TComponent* component) {
     return dynamic_cast<const TCustomEdit*>(component) && !dynamic_cast<const TMemo*>(component);
 }
@@ -78,16 +53,14 @@ void TfrmBaseOpt::BuildDynamicEntries() {
         editor.ResetCombos();
         if (items) items->Items()->Clear();
         Dynamic.DynamicFields.clear();
-        std::vector<std::string> names = Names(DateFields);
-        names.resize(names.size() > kOwnDateEdits ? names.size() - kOwnDateEdits : 0);
-        for (const std::string& name : names) {
+        for (const std::string& name : OfferedDateFields(DateFields, kOwnDateEdits)) {
             TComponent* component = FindComponent(name);
             std::string caption;
             bool range = false;
             if (auto* panel = dynamic_cast<TSelectPanel*>(component)) {
                 caption = panel->Caption();
                 range = true;
-            } else if (!IsSingleLineEdit(component) || !ConditionCaption(texts, own, name, caption)) {
+            } else if (!IsSingleLineEdit(component) || !ConditionCaptionOf(texts, own, name, caption)) {
                 continue;
             }
             if (items) items->Items()->Add(caption);
@@ -127,27 +100,20 @@ void TfrmBaseOpt::StoreDynamicField() {
 
 // Clicks raised while an entry is loaded are held back, so a click that arrives is the user's.
 void TfrmBaseOpt::edChangeDateClick(TObject* sender) {
-    const TDateRuleRow* row = Dynamic.Editor.RowOf(sender);
-    if (!row) return;
-    Dynamic.Editor.ApplyRowRule(*row);
-    if (sender == row->Moves) StoreDynamicField();
+    if (Dynamic.Editor.TickClicked(sender)) StoreDynamicField();
 }
 
 void TfrmBaseOpt::cboDay2Change(TObject* sender) {
-    const TDateRuleRow* row = Dynamic.Editor.RowOf(sender);
-    if (row) Dynamic.Editor.ApplyAnchorRule(*row);
-    if (Dynamic.Editor.EditorEntered) StoreDynamicField();
+    if (Dynamic.Editor.AnchorChanged(sender)) StoreDynamicField();
 }
 
 void TfrmBaseOpt::seDay1Change(TObject*) {
-    if (Dynamic.Editor.EditorEntered) StoreDynamicField();
+    if (Dynamic.Editor.ValueChanged()) StoreDynamicField();
 }
 
-void TfrmBaseOpt::seDay1Enter(TObject*) { Dynamic.Editor.EditorEntered = true; }
+void TfrmBaseOpt::seDay1Enter(TObject*) { Dynamic.Editor.Entered(); }
 
-void TfrmBaseOpt::seDay_B1Exit(TObject* sender) {
-    if (auto* spin = dynamic_cast<TSpinEdit*>(sender)) TDateRuleEditor::NormaliseOnExit(*spin);
-}
+void TfrmBaseOpt::seDay_B1Exit(TObject* sender) { TDateRuleEditor::Left(sender); }
 
 // --- The request ----------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "controls/ZnSpinEdit.h"
 #include "platform/SysUtils.h"
 #include "forms/options/BaseOpt.h"
+#include "forms/options/GeneConditionCF.h"
 
 #include "controls/F2Button.h"
 #include "platform/Buttons.h"
@@ -73,6 +74,7 @@ const ClassInfo& TfrmBaseOpt::StaticClass() {
         c.Method("btnPeriodClick", &TfrmBaseOpt::btnPeriodClick);
         c.Method("chkNotifyClick", &TfrmBaseOpt::chkNotifyClick);
         c.Method("btnNotifyClick", &TfrmBaseOpt::btnNotifyClick);
+        c.Method("btnInsertClick", &TfrmBaseOpt::btnInsertClick);
         c.Method("pgOptionChange", &TfrmBaseOpt::pgOptionChange);
         c.Method("tsPeriodOptionShow", &TfrmBaseOpt::tsPeriodOptionShow);
         c.Method("rdoEverydayClick", &TfrmBaseOpt::rdoEverydayClick);
@@ -162,6 +164,7 @@ void TfrmBaseOpt::Loaded() {
 void RegisterBaseOptClasses() {
     RegisterClass(TfrmBaseOpt::StaticClass());
     RegisterFormResource("TfrmBaseOpt", std::string(storedforms::BaseOpt()));
+    RegisterGeneConditionClasses();
 }
 
 }  // namespace znp

@@ -8,6 +8,7 @@
 #include "platform/StdButtons.h"
 #include "platform/SysUtils.h"
 #include "runtime/DateRule.h"
+#include "runtime/LibStrs.h"
 
 namespace znp {
 
@@ -131,9 +132,50 @@ void TDateRuleEditor::NormaliseOnExit(TSpinEdit& spin) {
     if (!TryTextToInt(Trim(spin.Text()), value) || value == 0) spin.SetText("0");
 }
 
+bool TDateRuleEditor::TickClicked(const TObject* sender) {
+    const TDateRuleRow* row = RowOf(sender);
+    if (!row) return false;
+    ApplyRowRule(*row);
+    return sender == row->Moves;
+}
+
+bool TDateRuleEditor::AnchorChanged(const TObject* sender) {
+    if (const TDateRuleRow* row = RowOf(sender)) ApplyAnchorRule(*row);
+    return EditorEntered;
+}
+
+void TDateRuleEditor::Left(TObject* sender) {
+    if (auto* spin = dynamic_cast<TSpinEdit*>(sender)) NormaliseOnExit(*spin);
+}
+
 void TDateRuleEditor::ShowPanel(bool range) const {
     if (RangePanel) RangePanel->SetVisible(range);
     if (SinglePanel) SinglePanel->SetVisible(!range);
+}
+
+std::vector<std::string> OfferedDateFields(const std::string& list, int trailing) {
+    std::vector<std::string> names;
+    std::string rest = list;
+    while (!rest.empty()) {
+        const std::string name = Trim(SplitFirst(rest, ","));
+        if (!name.empty()) names.push_back(name);
+    }
+    const size_t cut = trailing > 0 ? static_cast<size_t>(trailing) : 0;
+    names.resize(names.size() > cut ? names.size() - cut : 0);
+    return names;
+}
+
+bool ConditionCaptionOf(const Variant& texts, int count, const std::string& name, std::string& caption) {
+    if (!texts.IsArray()) return false;
+    for (int i = 1; i <= count && i <= texts.HighBound(); ++i) {
+        const Variant& text = texts[i];
+        if (!text.IsArray() || text.HighBound() < text.LowBound() + 1) continue;
+        if (SameText(VarToStr(text[text.LowBound() + 1]), name)) {
+            caption = VarToStr(text[text.LowBound()]);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace znp

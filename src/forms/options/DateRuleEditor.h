@@ -21,6 +21,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "Kvtr42C/Variant.h"
 
 namespace znp {
 
@@ -71,8 +74,29 @@ public:
     // The leaving rule of the editor's spin edits.
     static void NormaliseOnExit(TSpinEdit& spin);
 
+    // The rules behind the editor's event handlers, shared by every form that binds an editor.
+    // Each answers whether the handler writes the editor back into its entry.
+    //  - a tick box clicked: the row rule; written back when the click came from the box itself;
+    bool TickClicked(const TObject* sender);
+    //  - an anchor changed: the anchor rule; written back once the user entered the editor;
+    bool AnchorChanged(const TObject* sender);
+    //  - N, unit or M changed: written back once the user entered the editor.
+    bool ValueChanged() const { return EditorEntered; }
+    // The user entered one of the editors.
+    void Entered() { EditorEntered = true; }
+    // The user left a control of the editor: a spin edit's leaving rule.
+    static void Left(TObject* sender);
+
 private:
     void ShowPanel(bool range) const;
 };
+
+// The names of a comma-separated date-field list (blanks around names dropped), without its last
+// Trailing names: the date fields a form offers for date rules.
+std::vector<std::string> OfferedDateFields(const std::string& list, int trailing);
+
+// The caption (element 0) of the condition whose text names Name (element 1, without regard to
+// case) among elements 1 ... Count of a condition-text array; false when none does.
+bool ConditionCaptionOf(const Variant& texts, int count, const std::string& name, std::string& caption);
 
 }  // namespace znp
