@@ -7,7 +7,7 @@
 //             [--scheme-name NAME] [--open-scheme NAME]... [--schemes] [--job]
 //             [USER COMPANY DATABASE [WINDOW [CONTEXT]]]
 //
-// --execute, --click and --open-scheme act in the order given.
+// --execute, --click, --open-scheme and --schemes act in the order given.
 // --execute hands the controller the command [0, [MODE, [true, [[NAME, VALUE], ...]]]]: the
 // condition values by component name, then the run of the mode (0 only hands them over). A value
 // "true" or "false" is handed over as a Boolean (a check box's tick, the periodic button's
@@ -18,7 +18,7 @@
 // existing scheme is answered with its default button, OK), so "--click btnInsert" saves the
 // form's conditions as a scheme of that name.
 // --open-scheme selects the scheme of that name in the scheme list and opens it ("开启(&O)").
-// --schemes prints the scheme list before the form is closed.
+// --schemes prints the scheme list.
 // --job prints the request that the report server keeps under the job number the form reported.
 #include <dlfcn.h>
 
@@ -71,7 +71,7 @@ int Usage() {
 }
 
 struct Action {
-    enum Kind { Execute, Click, OpenScheme } What;
+    enum Kind { Execute, Click, OpenScheme, ListSchemes } What;
     std::string Name;
     int Mode = 0;
 };
@@ -110,7 +110,6 @@ int main(int argc, char** argv) {
     bool show = false;
     std::vector<Action> actions;
     std::optional<std::string> schemeName;
-    bool listSchemes = false;
     bool printJob = false;
     std::vector<std::string> hostArgs;
     std::vector<Variant> values;
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
         if (arg == "--plugin" && i + 1 < argc) plugin = argv[++i];
         else if (arg == "--show") show = true;
         else if (arg == "--job") printJob = true;
-        else if (arg == "--schemes") listSchemes = true;
+        else if (arg == "--schemes") actions.push_back({Action::ListSchemes, ""});
         else if (arg == "--execute" && i + 1 < argc) actions.push_back({Action::Execute, "", std::atoi(argv[++i])});
         else if (arg == "--click" && i + 1 < argc) actions.push_back({Action::Click, argv[++i]});
         else if (arg == "--open-scheme" && i + 1 < argc) actions.push_back({Action::OpenScheme, argv[++i]});
@@ -197,6 +196,10 @@ int main(int argc, char** argv) {
             }
             auto* form = znp::Application().FindControl(static_cast<znp::HWND>(controller->GetHandle()));
             if (!form) break;
+            if (action.What == Action::ListSchemes) {
+                PrintSchemes(*form);
+                continue;
+            }
             if (action.What == Action::OpenScheme) {
                 OpenScheme(*form, action.Name);
                 znp::Application().ProcessMessages();
@@ -211,9 +214,6 @@ int main(int argc, char** argv) {
             button->Click();
             znp::Application().ProcessMessages();
         }
-        if (listSchemes && !controller->IsFormFreed())
-            if (auto* form = znp::Application().FindControl(static_cast<znp::HWND>(controller->GetHandle())))
-                PrintSchemes(*form);
         controller->CloseForm();
         znp::Application().ProcessMessages();
         std::cout << "IsFormFreed -> " << (controller->IsFormFreed() ? "true" : "false") << std::endl;
