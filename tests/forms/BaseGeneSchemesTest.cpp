@@ -198,7 +198,16 @@ TEST_F(Schemes, DeleteAsksFirstAndReloadsOnlyAfterTheServerDeleted) {
     EXPECT_EQ(Captions(*form->lstCondition).size(), 2u);
     EXPECT_EQ(fakes_.Log().Count("ReportServer", "LoadTable"), 1) << "no reload after a refusal";
 
+    // A delete call that raises is a refusal with its reason.
     fakes_.ReportServer().DeleteRefusal.clear();
+    fakes_.ReportServer().FailOn("DeleteConTable", "connection lost");
+    dialogs_->AnswerNextBox(mrYes);
+    form->btnDeleteClick(form);
+    EXPECT_EQ(Shown().back(), "connection lost");
+    EXPECT_EQ(Captions(*form->lstCondition).size(), 2u);
+    EXPECT_EQ(fakes_.Log().Count("ReportServer", "LoadTable"), 1);
+
+    fakes_.ReportServer().StopFailing("DeleteConTable");
     dialogs_->AnswerNextBox(mrYes);
     form->btnDeleteClick(form);
     const protocol::SchemeKey key =

@@ -100,7 +100,9 @@ std::string TfrmGeneCondition::LangText(const std::string& key, const std::strin
 // --- The date environment --------------------------------------------------------------------------
 
 std::string TfrmGeneCondition::LooseEditCaption(TComponent& edit) const {
-    if (HasPropByName(&edit, "Caption")) return GetStrPropByName(&edit, "Caption");
+    // An empty caption would give an item the user cannot tell apart: the label or name then.
+    if (HasPropByName(&edit, "Caption"))
+        if (std::string caption = GetStrPropByName(&edit, "Caption"); !caption.empty()) return caption;
     for (TComponent* component : OwnerForm->OwnedComponents())
         if (auto* label = dynamic_cast<TDBLabel*>(component); label && label->GetFocusControl() == &edit)
             return label->Caption();
