@@ -1,0 +1,90 @@
+// kvtr42-reportd: the job runner of an installation (ZNP_INSTALL, ZNP_REGISTRY as for the
+// client). Runs the report jobs that are due through the program's server module, one child
+// process per job.
+//
+//   kvtr42-reportd --once     runs what is due now, delivers due notification mails, and exits
+//   kvtr42-reportd --serve    keeps polling until SIGTERM or SIGINT; a job that is running then
+//                             is finished and recorded before the runner exits
+// Options: --poll SECONDS (serve: between looks at an idle queue, default 2), --lease SECONDS
+// (default 30), --modules FOLDER (search this folder for the module instead of the installation's
+// work folders; may be repeated). Exit code 0, or 1 with the reason on stderr and in the log when
+// the database cannot be used.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "InstallationDb.h"
+#include "JobRunner.h"
+#include "Kvtr42C/Variant.h"
+#include "runtime/Logs.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnStop(int) { g_stop = 1; }
+
+int Usage() {
+    std::fprintf(stderr, "usage: kvtr42-reportd --once | --serve [--poll SECONDS] [--lease SECONDS] [--modules FOLDER]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace znp;
+    using namespace znp::report;
+    bool once = false, serve = false;
+    double poll = 2;
+    RunnerOptions options = JobRunner::InstalledOptions();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--once") once = true;
+        else if (arg == "--serve") serve = true;
+        else if (arg == "--poll" && i + 1 < argc) poll = std::atof(argv[++i]);
+        else if (arg == "--lease" && i + 1 < argc) options.Lease = std::atof(argv[++i]);
+        else if (arg == "--modules" && i + 1 < argc) options.ModuleFolders.push_back(argv[++i]);
+        else return Usage();
+    }
+    if (once == serve || poll <= 0 || options.Lease <= 0) return Usage();
+    options.HeartbeatEvery = std::max(0.05, options.Lease / 3);
+    SetVariantCodePage(protocol::kDbCodePage);
+
+    struct sigaction action{};
+    action.sa_handler = OnStop;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    options.Stop = &g_stop;
+
+    try {
+        JobStore store(storage::InstallationDatabasePath());
+        JobRunner runner(store, options);
+        if (once) {
+            const int ran = runner.RunDue();
+            runner.DeliverMail();
+            std::printf("%d job(s) run\n", ran);
+            return 0;
+        }
+        WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " serving " + store.Path());
+        while (!g_stop) {
+            try {
+                runner.RunDue();
+                runner.DeliverMail();
+            } catch (const std::exception& e) {
+                // A locked or briefly unavailable database: say so and try again at the next poll.
+                WriteAlertLog("ReportRunner", std::string("runner: ") + e.what());
+            }
+            for (double slept = 0; slept < poll && !g_stop; slept += 0.1) usleep(100000);
+        }
+        WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " stopped");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kvtr42-reportd: %s\n", e.what());
+        WriteAlertLog("ReportRunner", std::string("runner: ") + e.what());
+        return 1;
+    }
+}
