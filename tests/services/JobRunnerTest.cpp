@@ -4,18 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "JobRunner.h"
 #include "JobSchedule.h"
 #include "Kvtr42C/Protocol.h"
 #include "platform/Calendar.h"
+#include "platform/VariantStream.h"
 
 using namespace znp;
 using namespace znp::report;
@@ -345,12 +344,12 @@ TEST_F(JobRunnerTest, AJobOfARunnerKilledMidJobIsTakenUpAfterItsLease) {
     const fs::path marker = dir_ / "slept";
     const std::string number = Add(Request("sleep-once:" + marker.string()), 1000);
     const pid_t runner = Spawn(Runner({"--serve", "--lease", "1", "--poll", "0.1"}), true);
-    for (int i = 0; i < 200 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 200 && !fs::exists(marker); ++i) usleep(50000);
     ASSERT_TRUE(fs::exists(marker));
     kill(-runner, SIGKILL);  // the runner and the module process it started
     Wait(runner);
     EXPECT_EQ(Job(number).Status, status::kRunning);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    usleep(1500000);
     EXPECT_EQ(Wait(Spawn(Runner({"--once"}))), 0);
     const JobInfo job = Job(number);
     EXPECT_EQ(job.Status, status::kDone);
@@ -368,7 +367,7 @@ TEST_F(JobRunnerTest, ServeFinishesTheRunningJobOnSigterm) {
     const std::string number = Add(Request("ok"), 1000);
     const pid_t runner = Spawn(Runner({"--serve", "--poll", "0.1"}));
     for (int i = 0; i < 200 && Job(number).Status != status::kDone; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        usleep(50000);
     kill(runner, SIGTERM);
     EXPECT_EQ(Wait(runner), 0);
     EXPECT_EQ(Job(number).Status, status::kDone);

@@ -33,27 +33,33 @@ private:
     std::string old_;
 };
 
-protocol::CycleMode Days(const char* n) { return {protocol::CycleMode::kDays, n}; }
+protocol::CycleMode Cycle(int kind, const char* n) {
+    protocol::CycleMode c;
+    c.Kind = kind;
+    c.Every = n;
+    return c;
+}
+protocol::CycleMode Days(const char* n) { return Cycle(protocol::CycleMode::kDays, n); }
 protocol::CycleMode Weeks(const char* n, int weekday) {
-    protocol::CycleMode c{protocol::CycleMode::kWeeks, n};
+    protocol::CycleMode c = Cycle(protocol::CycleMode::kWeeks, n);
     c.Weekday = weekday;
     return c;
 }
 protocol::CycleMode MonthDay(const char* n, const char* day) {
-    protocol::CycleMode c{protocol::CycleMode::kMonths, n};
+    protocol::CycleMode c = Cycle(protocol::CycleMode::kMonths, n);
     c.MonthKind = 0;
     c.Day = day;
     return c;
 }
 protocol::CycleMode MonthWeekday(const char* n, int ordinal, int weekday) {
-    protocol::CycleMode c{protocol::CycleMode::kMonths, n};
+    protocol::CycleMode c = Cycle(protocol::CycleMode::kMonths, n);
     c.MonthKind = 1;
     c.Ordinal = ordinal;
     c.Weekday = weekday;
     return c;
 }
 protocol::CycleMode Hours(double h) {
-    protocol::CycleMode c{protocol::CycleMode::kHours};
+    protocol::CycleMode c = Cycle(protocol::CycleMode::kHours, "");
     c.Hours = h;
     return c;
 }
