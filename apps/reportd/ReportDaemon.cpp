@@ -3,9 +3,13 @@
 // process per job.
 //
 //   kvtr42-reportd --once     runs what is due now, delivers due notification mails, and exits
-//   kvtr42-reportd --serve    keeps polling until SIGTERM or SIGINT; a job that is running then
-//                             is finished and recorded before the runner exits
-// Options: --poll SECONDS (serve: between looks at an idle queue, default 2), --lease SECONDS
+//   kvtr42-reportd --serve    serves until SIGTERM or SIGINT; a job that is running then is
+//                             finished and recorded before the runner exits. An idle runner
+//                             sleeps until a client of this machine queues a job (a wake-up on
+//                             its socket, RunnerWake.h), the earliest due job or mail retry comes
+//                             due, or the fall-back poll ends
+// Options: --poll SECONDS (serve: the fall-back poll, default 30; 2 when no wake-up socket can
+// be made), --lease SECONDS
 // (default 30), --modules FOLDER (search this folder for the module instead of the installation's
 // work folders; may be repeated). Exit code 0, or 1 with the reason on stderr and in the log when
 // the database cannot be used.
@@ -19,6 +23,8 @@
 
 #include "InstallationDb.h"
 #include "JobRunner.h"
+#include "RunnerWake.h"
+#include "ServerDatabase.h"
 #include "Kvtr42C/Variant.h"
 #include "runtime/Logs.h"
 
@@ -39,7 +45,7 @@ int main(int argc, char** argv) {
     using namespace znp;
     using namespace znp::report;
     bool once = false, serve = false;
-    double poll = 2;
+    double poll = 30;
     RunnerOptions options = JobRunner::InstalledOptions();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -70,15 +76,25 @@ int main(int argc, char** argv) {
             return 0;
         }
         WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " serving " + store.Path());
+        WakeSocket wake(WakeFolderOf(store.Path()), "reportd-" + std::to_string(getpid()));
+        if (!wake.Valid()) {
+            WriteAlertLog("ReportRunner", "runner: no wake-up socket (" + wake.Error() + "); polling every 2 s");
+            poll = std::min(poll, 2.0);
+        }
         while (!g_stop) {
+            double wait = poll;
             try {
                 runner.RunDue();
                 runner.DeliverMail();
+                const double now = EpochNow();
+                if (const auto due = store.EarliestDue()) wait = std::min(wait, *due - now);
+                if (!options.MailServer.empty())
+                    if (const auto retry = store.EarliestMail()) wait = std::min(wait, *retry - now);
             } catch (const std::exception& e) {
                 // A locked or briefly unavailable database: say so and try again at the next poll.
                 WriteAlertLog("ReportRunner", std::string("runner: ") + e.what());
             }
-            for (double slept = 0; slept < poll && !g_stop; slept += 0.1) usleep(100000);
+            if (!g_stop) wake.Wait(std::max(wait, 0.0));
         }
         WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " stopped");
         return 0;

@@ -253,7 +253,17 @@ RunOutcome JobRunner::Run(const JobClaim& claim) {
     };
     outcome.MailServer = !options_.MailServer.empty();
     if (claim.Attempt > options_.MaxAttempts) {
+        // This period is given up; a periodic job still keeps its later runs.
         outcome.Ran = false;
+        try {
+            if (job.Periodic) {
+                const JobPlan plan = JobPlan::FromSchedule(job.Package[job.Package.LowBound() + 3]);
+                const double nominal = LatestDue(plan, job.Nominal.value_or(job.StartAt), now);
+                outcome.NextNominal = NextAfter(plan, nominal, job.RunCount, &outcome.NextNote);
+            }
+        } catch (const Exception&) {
+            outcome.NextNominal.reset();
+        }
         return fail("given up: the runner stopped " + std::to_string(claim.Attempt - 1) + " times while running this job");
     }
     if (job.Package.IsEmpty()) return fail("the stored request cannot be read");

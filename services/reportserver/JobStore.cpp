@@ -290,6 +290,20 @@ bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double n
     return true;
 }
 
+std::optional<double> JobStore::EarliestDue() {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "SELECT MIN(DUE_AT) FROM RS_JOB WHERE DUE_AT IS NOT NULL");
+    if (!s.Step() || s.IsNull(0)) return std::nullopt;
+    return s.Double(0);
+}
+
+std::optional<double> JobStore::EarliestMail() {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "SELECT MIN(NEXT_TRY) FROM RS_OUTBOX WHERE STATE = 'pending'");
+    if (!s.Step() || s.IsNull(0)) return std::nullopt;
+    return s.Double(0);
+}
+
 std::string JobStore::Cancel(const std::string& number, double now) {
     std::lock_guard lock(mutex_);
     Transaction transaction(*db_);

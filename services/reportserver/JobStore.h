@@ -145,6 +145,11 @@ public:
     // written, when the claim is no longer this runner's.
     bool Finish(const JobClaim& claim, const RunOutcome& outcome, double now);
 
+    // The earliest moment a runner may take a job (a due job, a periodic job's next run, the end
+    // of a lease), and the earliest retry of a notification mail; none when there is none.
+    std::optional<double> EarliestDue();
+    std::optional<double> EarliestMail();
+
     // "" or the reason of refusal.
     std::string Cancel(const std::string& number, double now);
     std::string Rerun(const std::string& number, double now);

@@ -5,6 +5,7 @@
 #include "Kvtr42C/Exception.h"
 #include "JobSchedule.h"
 #include "JobStore.h"
+#include "RunnerWake.h"
 #include "ServerDatabase.h"
 
 namespace znp::report {
@@ -45,6 +46,9 @@ Variant ReportServer::Queue(const Variant& package, const std::string& kind, con
     }
     try {
         const std::string number = store_->Add(package, request, kind, machine, dueAt, now);
+        // An idle runner of this machine takes a job that is due now at once, and sets its timer
+        // to a job that is due later.
+        if (kind == "Q") WakeRunners(WakeFolderOf(store_->Path()));
         lastError_.clear();
         return number;
     } catch (const Exception& e) {

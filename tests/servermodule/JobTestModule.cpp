@@ -1,6 +1,6 @@
 // The server module of the program "TESTJ" as the job-runner tests load it: condition 1 says what
-// the run does ("ok", "raise", "crash", "sleep-once:MARKER" sleeps 30 s unless MARKER exists,
-// creating it first). A run that gets through writes every condition value, one line each, to
+// the run does ("ok", "raise", "crash", "pause:MS" waits MS milliseconds first, "sleep-once:MARKER"
+// sleeps 30 s unless MARKER exists, creating it first). A run that gets through writes every condition value, one line each, to
 // "<ZNP_INSTALL>/Reports/TESTJ-<report number>.txt", appends "<job> <report number>" to
 // "<ZNP_INSTALL>/runs.log" and names the report in its status text.
 #include <fcntl.h>
@@ -33,6 +33,7 @@ public:
             throw znp::Exception("TESTJ: no rows for these conditions");
         }
         if (mode == "crash") std::raise(SIGSEGV);
+        if (mode.rfind("pause:", 0) == 0) usleep(static_cast<useconds_t>(std::stoi(mode.substr(6)) * 1000));
         if (mode.rfind("sleep-once:", 0) == 0) {
             const std::string marker = mode.substr(11);
             if (!std::filesystem::exists(marker)) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +14,11 @@
 
 #include "JobRunner.h"
 #include "JobSchedule.h"
+#include "RunnerWake.h"
+#include "ServerDatabase.h"
 #include "Kvtr42C/Protocol.h"
 #include "platform/Calendar.h"
+#include "fixture/TestPaths.h"
 #include "platform/VariantStream.h"
 
 using namespace znp;
@@ -89,10 +94,8 @@ protected:
         oldInstall_ = old ? old : "";
         setenv("TZ", "UTC0", 1);
         tzset();
-        dir_ = fs::temp_directory_path() / ("kv_jobs_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        // Short: the runner's wake-up socket lives below it, and socket paths are short.
+        dir_ = test::MakeTempFolder("kvjobs");
         setenv("ZNP_INSTALL", dir_.c_str(), 1);
         store_ = std::make_unique<JobStore>((dir_ / "kvtr42.db").string());
         options_.ModuleFolders = {KV_TEST_JOB_MODULES};
@@ -360,15 +363,81 @@ TEST_F(JobRunnerTest, AJobOfARunnerKilledMidJobIsTakenUpAfterItsLease) {
     EXPECT_NE(history[2].Detail.find("attempt 2"), std::string::npos);
 }
 
-TEST_F(JobRunnerTest, ServeFinishesTheRunningJobOnSigterm) {
-    const fs::path marker = dir_ / "slept";
-    // The module sleeps only when the marker is missing: make a short job instead.
-    std::ofstream(marker) << "x";
-    const std::string number = Add(Request("ok"), 1000);
+TEST_F(JobRunnerTest, ServeFinishesTheRunningJobOnSigtermAndTakesNoOther) {
+    const std::string running = Add(Request("pause:700"), 1000);
     const pid_t runner = Spawn(Runner({"--serve", "--poll", "0.1"}));
-    for (int i = 0; i < 200 && Job(number).Status != status::kDone; ++i)
-        usleep(50000);
+    for (int i = 0; i < 200 && Job(running).Status != status::kRunning; ++i) usleep(20000);
+    ASSERT_EQ(Job(running).Status, status::kRunning);
+    const std::string waiting = Add(Request("ok"), 1000);
     kill(runner, SIGTERM);
     EXPECT_EQ(Wait(runner), 0);
-    EXPECT_EQ(Job(number).Status, status::kDone);
+    EXPECT_EQ(Job(running).Status, status::kDone);
+    EXPECT_EQ(Job(waiting).Status, status::kQueued);
+}
+
+TEST_F(JobRunnerTest, AnIdleRunnerWakesForAQueuedJobAndForTheEarliestDueOne) {
+    const fs::path folder = WakeFolderOf(store_->Path());
+    const pid_t runner = Spawn(Runner({"--serve", "--poll", "30"}));
+    auto socketThere = [&] {
+        std::error_code ec;
+        return fs::exists(folder, ec) && !fs::is_empty(folder, ec);
+    };
+    for (int i = 0; i < 200 && !socketThere(); ++i) usleep(20000);
+    ASSERT_TRUE(socketThere());
+    usleep(200000);  // the runner is asleep now, with nothing due for the next 30 s
+
+    auto doneWithin = [&](const std::string& number, double seconds) {
+        for (double waited = 0; waited < seconds; waited += 0.02) {
+            if (Job(number).Status == status::kDone) return true;
+            usleep(20000);
+        }
+        return false;
+    };
+    const std::string now = Add(Request("ok"), EpochNow());
+    WakeRunners(folder.string());
+    EXPECT_TRUE(doneWithin(now, 5));
+    // Due in a second: the wake-up only sets the runner's timer, which takes the job when due.
+    const double due = EpochNow() + 1.0;
+    const std::string later = Add(Request("ok"), due);
+    WakeRunners(folder.string());
+    usleep(300000);
+    EXPECT_EQ(Job(later).Status, status::kQueued);
+    EXPECT_TRUE(doneWithin(later, 6));
+    EXPECT_GE(store_->History(later)[1].At, due);
+    kill(runner, SIGTERM);
+    EXPECT_EQ(Wait(runner), 0);
+    EXPECT_TRUE(fs::is_empty(folder));  // the runner took its socket with it
+}
+
+TEST_F(JobRunnerTest, WakingReachesRunnersAndRemovesTheSocketOfOneThatIsGone) {
+    const std::string folder = WakeFolderOf(store_->Path());
+    fs::create_directories(folder);
+    // A socket file as a killed runner leaves it: bound once, nobody reads it any more.
+    const std::string dead = folder + "/dead.sock";
+    {
+        const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", dead.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    }
+    WakeSocket alive(folder, "alive");
+    ASSERT_TRUE(alive.Valid()) << alive.Error();
+    EXPECT_FALSE(alive.Wait(0));
+    WakeRunners(folder);
+    EXPECT_TRUE(alive.Wait(1));
+    EXPECT_FALSE(alive.Wait(0));  // every wake-up was read
+    EXPECT_FALSE(fs::exists(dead));
+}
+
+TEST_F(JobRunnerTest, ARunnerOnADamagedDatabaseStopsWithTheReason) {
+    const fs::path damaged = dir_ / "damaged";
+    fs::create_directories(damaged);
+    std::ofstream(damaged / "kvtr42.db") << std::string(4096, 'x');
+    setenv("ZNP_INSTALL", damaged.c_str(), 1);
+    const pid_t runner = Spawn(Runner({"--once"}));
+    setenv("ZNP_INSTALL", dir_.c_str(), 1);
+    EXPECT_EQ(Wait(runner), 1);
+    EXPECT_EQ(fs::file_size(damaged / "kvtr42.db"), 4096u);  // left as it was
 }
