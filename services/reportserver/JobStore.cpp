@@ -117,13 +117,31 @@ std::shared_ptr<JobStore> JobStore::Instance() {
 
 JobStore::JobStore(const std::string& path) : path_(path), db_(OpenServerDatabase(path)) {}
 
-JobStore::~JobStore() = default;
+JobStore::~JobStore() {
+    prepared_.clear();  // before the database they belong to
+}
+
+JobStore::Use::Use(JobStore& store, const char* sql)
+    : statement_([&]() -> storage::Statement& {
+          auto& slot = store.prepared_[sql];
+          if (!slot) slot = std::make_unique<storage::Statement>(*store.db_, sql);
+          return *slot;
+      }()) {}
+
+namespace {
+constexpr const char* kAddEventSql =
+    "INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) VALUES (?, ?, ?, ?, ?, ?)";
+constexpr const char* kLastJobSql = "SELECT MAX(JOB_NO) FROM RS_JOB";
+constexpr const char* kAddJobSql =
+    "INSERT INTO RS_JOB (JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, "
+    "START_AT, PACKAGE, PERIODIC, NOMINAL, DUE_AT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+}  // namespace
 
 void JobStore::AddEvent(const std::string& number, double at, const std::string& statusText, int run,
                         const std::string& detail, const std::vector<std::string>& outputs) {
-    Statement s(*db_, "INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) VALUES (?, ?, ?, ?, ?, ?)");
-    s.BindText(number).Bind(at).BindText(statusText).Bind(run).Bind(detail).Bind(JoinLines(outputs));
-    s.Run();
+    Use s(*this, kAddEventSql);
+    s->BindText(number).Bind(at).BindText(statusText).Bind(run).Bind(detail).Bind(JoinLines(outputs));
+    s->Run();
 }
 
 std::string JobStore::Add(const Variant& package, const protocol::ConditionPackage& request, const std::string& kind,
@@ -134,16 +152,15 @@ std::string JobStore::Add(const Variant& package, const protocol::ConditionPacka
     Transaction transaction(*db_);
     long last = 0;
     {
-        Statement s(*db_, "SELECT MAX(JOB_NO) FROM RS_JOB");
-        if (s.Step() && !s.IsNull(0)) last = std::stol(s.Text(0));
+        Use s(*this, kLastJobSql);
+        if (s->Step() && !s->IsNull(0)) last = std::stol(s->Text(0));
     }
     char number[24];
     std::snprintf(number, sizeof number, "%08ld", last + 1);
     const std::string statusText = queued ? status::kQueued : status::kRegistered;
     {
-        Statement s(*db_,
-                    "INSERT INTO RS_JOB (JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, "
-                    "START_AT, PACKAGE, PERIODIC, NOMINAL, DUE_AT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Use use(*this, kAddJobSql);
+        Statement& s = *use;
         s.BindText(number).BindText(kind).Bind(machine).Bind(request.Env.UserId).Bind(request.Env.CompanyId);
         s.Bind(request.Env.ProgramId).BindText(statusText).Bind(now).Bind(dueAt).Bind(stored);
         s.Bind(request.Periodic ? 1 : 0);

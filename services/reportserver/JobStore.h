@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -163,6 +164,22 @@ private:
     std::mutex mutex_;
     std::string path_;
     std::unique_ptr<storage::Database> db_;
+    // The statements of the hot paths (queueing), prepared once; keyed by their text's address.
+    std::map<const char*, std::unique_ptr<storage::Statement>> prepared_;
+
+    // A prepared statement of the hot paths, ready for binding; reset again when Use ends.
+    class Use {
+    public:
+        Use(JobStore& store, const char* sql);
+        ~Use() { statement_.Reset(); }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        storage::Statement* operator->() { return &statement_; }
+        storage::Statement& operator*() { return statement_; }
+
+    private:
+        storage::Statement& statement_;
+    };
 
     void AddEvent(const std::string& number, double at, const std::string& statusText, int run,
                   const std::string& detail, const std::vector<std::string>& outputs = {});
