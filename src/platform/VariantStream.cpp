@@ -148,7 +148,8 @@ private:
             ArrayBound b;
             b.Low = Number<std::int32_t>("array bound");
             b.High = Number<std::int32_t>("array bound");
-            if (b.Count() < 0) Fail("array bounds " + std::to_string(b.Low) + ".." + std::to_string(b.High), at);
+            if (b.Count() < 0 || b.Count() > Variant::MaxArrayElements)
+                Fail("array bounds " + std::to_string(b.Low) + ".." + std::to_string(b.High), at);
             count *= b.Count();
             bounds.push_back(b);
         }
@@ -156,7 +157,12 @@ private:
         // refused before anything is allocated for it.
         if (count > Variant::MaxArrayElements || count > static_cast<std::int64_t>((in_.size() - pos_) / 2))
             Fail("array of " + std::to_string(count) + " elements", at);
-        Variant array = Variant::Array(bounds);
+        Variant array;
+        try {
+            array = Variant::Array(bounds);
+        } catch (const EVariantError& e) {
+            Fail(std::string("array the variant refuses (") + e.what() + ")", at);
+        }
         if (dims == 1) {
             for (std::int64_t i = bounds[0].Low; i <= bounds[0].High; ++i) array[static_cast<int>(i)] = Value(depth + 1);
         } else {

@@ -81,6 +81,8 @@ TEST(VariantStreamTest, DamagedInputIsRefusedWithoutReadingPastIt) {
     std::string badBool = WriteVariant(Variant(true));
     badBool.back() = 2;
     std::string hugeArray("KVV1\x00\x20\x01\x00\x00\x00\x00\xfe\xff\xff\x7f", 15);
+    // No elements at all, but a dimension the variant refuses to make.
+    std::string emptyButHuge("KVV1\x00\x20\x02\x00\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x00\xfe\xff\xff\x7f", 23);
     std::string threeDims("KVV1\x00\x20\x03", 7);
     std::string badBounds("KVV1\x00\x20\x01\x05\x00\x00\x00\x02\x00\x00\x00", 15);
     std::string longText("KVV1\x00\x01\xff\xff\xff\xff" "ab", 12);
@@ -96,6 +98,7 @@ TEST(VariantStreamTest, DamagedInputIsRefusedWithoutReadingPastIt) {
         {"Boolean other than 0/1", badBool},
         {"array larger than the input", hugeArray},
         {"three dimensions", threeDims},
+        {"empty 2-D array with a huge dimension", emptyButHuge},
         {"high below low - 1", badBounds},
         {"text longer than the input", longText},
         {"nesting too deep", deep},
