@@ -63,6 +63,10 @@ void Show(JobStore& store, const JobInfo& job) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
+    if (znp::storage::InstallationDatabasePath() == ":memory:") {
+        std::fprintf(stderr, "%s: ZNP_INSTALL does not name the installation folder\n", "kvtr42-jobs");
+        return 1;
+    }
     try {
         JobStore store(znp::storage::InstallationDatabasePath());
         if (command == "list") {

@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     options.Stop = &g_stop;
 
+    if (znp::storage::InstallationDatabasePath() == ":memory:") {
+        std::fprintf(stderr, "%s: ZNP_INSTALL does not name the installation folder\n", "kvtr42-reportd");
+        return 1;
+    }
     try {
         JobStore store(storage::InstallationDatabasePath());
         JobRunner runner(store, options);
