@@ -10,7 +10,8 @@
 //                             due, or the fall-back poll ends
 // Options: --poll SECONDS (serve: the fall-back poll, default 30; 2 when no wake-up socket can
 // be made), --lease SECONDS
-// (default 30), --modules FOLDER (search this folder for the module instead of the installation's
+// (default 30), --job-timeout SECONDS (a module still running then is stopped and its job fails;
+// default 3600), --modules FOLDER (search this folder for the module instead of the installation's
 // work folders; may be repeated). Exit code 0, or 1 with the reason on stderr and in the log when
 // the database cannot be used.
 #include <signal.h>
@@ -35,7 +36,8 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnStop(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: kvtr42-reportd --once | --serve [--poll SECONDS] [--lease SECONDS] [--modules FOLDER]\n");
+    std::fprintf(stderr, "usage: kvtr42-reportd --once | --serve [--poll SECONDS] [--lease SECONDS] [--job-timeout SECONDS] "
+                 "[--modules FOLDER]\n");
     return 2;
 }
 
@@ -53,10 +55,11 @@ int main(int argc, char** argv) {
         else if (arg == "--serve") serve = true;
         else if (arg == "--poll" && i + 1 < argc) poll = std::atof(argv[++i]);
         else if (arg == "--lease" && i + 1 < argc) options.Lease = std::atof(argv[++i]);
+        else if (arg == "--job-timeout" && i + 1 < argc) options.JobTimeout = std::atof(argv[++i]);
         else if (arg == "--modules" && i + 1 < argc) options.ModuleFolders.push_back(argv[++i]);
         else return Usage();
     }
-    if (once == serve || poll <= 0 || options.Lease <= 0) return Usage();
+    if (once == serve || poll <= 0 || options.Lease <= 0 || options.JobTimeout <= 0) return Usage();
     options.HeartbeatEvery = std::max(0.05, options.Lease / 3);
     SetVariantCodePage(protocol::kDbCodePage);
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -148,7 +149,9 @@ namespace {
 
 // Runs the module for one job in a child process, keeping the lease alive while it runs.
 ModuleResult RunModule(const std::string& modulePath, const Variant& params, const std::function<bool()>& heartbeat,
-                       double heartbeatEvery) {
+                       double heartbeatEvery, double timeout) {
+    const double started = EpochNow();
+    bool timedOut = false;
     ModuleResult result;
     int fds[2];
     if (pipe(fds) != 0) {
@@ -169,8 +172,14 @@ ModuleResult RunModule(const std::string& modulePath, const Variant& params, con
     close(fds[1]);
     std::string answer;
     for (;;) {
+        const double left = started + timeout - EpochNow();
+        if (left <= 0) {
+            kill(child, SIGKILL);
+            timedOut = true;
+            break;
+        }
         pollfd p{fds[0], POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(heartbeatEvery * 1000));
+        const int ready = poll(&p, 1, static_cast<int>(std::min(heartbeatEvery, left) * 1000) + 1);
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) {
             if (!heartbeat()) {
@@ -191,6 +200,12 @@ ModuleResult RunModule(const std::string& modulePath, const Variant& params, con
     while (waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
     }
     if (result.LeaseLost) return result;
+    if (timedOut) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", timeout);
+        result.Failure = std::string("the server module did not finish within ") + limit + " s; its process was stopped";
+        return result;
+    }
     if (WIFSIGNALED(wstatus)) {
         const int sig = WTERMSIG(wstatus);
         result.Failure = "the server module crashed (signal " + std::to_string(sig) + ", " + strsignal(sig) + ")";
@@ -303,7 +318,8 @@ RunOutcome JobRunner::Run(const JobClaim& claim) {
     }
     const Variant params = ModuleParams(request, values, job.Number, job.RunCount + 1);
     const ModuleResult result = RunModule(
-        modulePath, params, [&] { return store_.Heartbeat(claim, Now(), options_.Lease); }, options_.HeartbeatEvery);
+        modulePath, params, [&] { return store_.Heartbeat(claim, Now(), options_.Lease); }, options_.HeartbeatEvery,
+        options_.JobTimeout);
     if (result.LeaseLost) return fail("the run was stopped: the job was cancelled or taken over");
     outcome.Ok = result.Finished && result.Ok;
     if (outcome.Ok) {

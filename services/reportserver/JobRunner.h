@@ -8,7 +8,9 @@
 // A run fails with a clear reason, and the runner goes on with the next job, when: the stored
 // request cannot be read or is no request, the schedule has missing or absurd elements (the job
 // then ends: it cannot be repeated), the dynamic dates cannot be applied, the module is missing or
-// has no export or controller, the module raises, or its process ends without a result (a crash).
+// has no export or controller, the module raises, its process ends without a result (a crash), or
+// it runs longer than the job time-out (its process is killed, so a hanging module does not keep
+// the runner from the other jobs).
 #pragma once
 
 #include <csignal>
@@ -25,6 +27,7 @@ struct RunnerOptions {
     double Lease = 30;             // seconds a claim lasts without a heartbeat
     double HeartbeatEvery = 10;    // seconds between heartbeats while a module runs
     int MaxAttempts = 3;           // runners that may die on one run before it is given up
+    double JobTimeout = 3600;      // seconds a module may run before its process is killed
     // Folders searched for "<program>S.DLL"; empty: the work folders of the server settings.
     std::vector<std::string> ModuleFolders;
     // The mail server ("smtp://host:port") and sender; no server: the outbox is the record.

@@ -196,6 +196,18 @@ TEST_F(JobRunnerTest, EveryBadJobFailsWithItsReasonAndTheOthersStillRun) {
     EXPECT_EQ(Job(good).Status, status::kDone);
 }
 
+TEST_F(JobRunnerTest, AModuleThatHangsIsStoppedAfterTheTimeOutAndTheNextJobRuns) {
+    const std::string hanging = Add(Request("pause:20000"), now_);
+    const std::string next = Add(Request("ok"), now_);
+    options_.JobTimeout = 0.5;
+    options_.HeartbeatEvery = 0.1;
+    JobRunner runner(*store_, options_);
+    EXPECT_EQ(runner.RunDue(), 2);
+    EXPECT_EQ(Job(hanging).Status, status::kFailed);
+    EXPECT_NE(Job(hanging).LastResult.find("did not finish within 0.5 s"), std::string::npos) << Job(hanging).LastResult;
+    EXPECT_EQ(Job(next).Status, status::kDone);
+}
+
 TEST_F(JobRunnerTest, APeriodicJobMovesItsDatesWithEachOfThreeRuns) {
     const double first = EpochOfLocal(2024, 1, 15, 7, 5, 0);
     const std::string number = Add(MonthlyOn15th("ok"), first);
