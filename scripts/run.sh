@@ -2,6 +2,9 @@
 # The main job: sets up and builds, lays out the embedded default installation, then lets the host
 # shell load the plug-in and open the repair-call list form on it. Arguments go to the host shell
 # (for instance: --show, --execute 0, or a host parameter array USER COMPANY DATABASE WINDOW CONTEXT).
+# Without arguments it takes the whole road of a background request: the shell fills conditions,
+# presses "后台处理", the job runner runs the job, and the report it made is named. Whenever the
+# shell was asked for background processing ("--execute 2"), the runner runs what is due.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,4 +13,15 @@ inst=$(scripts/make-installation.sh "$build" "$build/installation")
 export ZNP_REGISTRY="$inst/registry.ini" ZNP_INSTALL="$inst" ZNP_AUTOMATION="$inst/automation.ini" ZNP_LIBRARY_PATH="$inst"
 # The program's texts are simplified Chinese: the plug-in runs as on a GBK machine (code page
 # 936); the shell prints its texts as UTF-8.
-exec env LC_CTYPE=zh_CN.GBK "$build/apps/hostshell/hostshell" --plugin "$inst/C_PKG/Kvtr42C.so" "$@"
+[ $# -eq 0 ] && set -- --execute 2 --value rg04=1 --value chk10=True --value cbo08=6
+env LC_CTYPE=zh_CN.GBK "$build/apps/hostshell/hostshell" --plugin "$inst/C_PKG/Kvtr42C.so" "$@"
+background=
+prev=
+for arg in "$@"; do
+  [ "$prev" = "--execute" ] && [ "$arg" = "2" ] && background=1
+  prev=$arg
+done
+if [ -n "$background" ]; then
+  "$build/apps/reportd/kvtr42-reportd" --once
+  "$build/apps/reportctl/kvtr42-jobs" outputs
+fi

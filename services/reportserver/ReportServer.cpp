@@ -3,13 +3,16 @@
 #include <cstdio>
 
 #include "Kvtr42C/Exception.h"
-#include "ServerStore.h"
+#include "JobSchedule.h"
+#include "JobStore.h"
+#include "RunnerWake.h"
+#include "ServerDatabase.h"
 
 namespace znp::report {
 
 using protocol::DbText;
 
-ReportServer::ReportServer() : store_(ServerStore::Instance()) {
+ReportServer::ReportServer() : store_(JobStore::Instance()) {
     RegisterJobCalls();
     RegisterSchemeCalls();
 }
@@ -21,27 +24,37 @@ void ReportServer::RegisterJobCalls() {
     Method("UpdateStatus1", 3, [this](std::vector<Variant>& args) { return UpdateStatus(args[0], args[1], args[2]); });
     Method("GetPower", 1, [this](std::vector<Variant>& args) { return Rights(args[0]); });
     Method("GetJob", 1, [this](std::vector<Variant>& args) { return Job(DbText(args[0])); });
-    Property("JobCount", [this] {
-        std::lock_guard lock(store_->Mutex);
-        return Variant(static_cast<int>(store_->Jobs.size()));
-    });
+    Property("JobCount", [this] { return Variant(store_->Count()); });
 }
 
 Variant ReportServer::Queue(const Variant& package, const std::string& kind, const std::string& machine) {
+    protocol::ConditionPackage request;
     try {
-        if (protocol::ConditionPackage::FromVariant(package, protocol::kDbCodePage).Env.ProgramId.empty())
-            throw EProtocolError("the environment names no program");
+        request = protocol::ConditionPackage::FromVariant(package, protocol::kDbCodePage);
+        if (request.Env.ProgramId.empty()) throw EProtocolError("the environment names no program");
     } catch (const EProtocolError& e) {
         lastError_ = std::string("报表请求格式错误: ") + e.what();
         return std::string("ERROR");
     }
-    std::lock_guard lock(store_->Mutex);
-    char number[24];
-    std::snprintf(number, sizeof number, "%08ld", ++store_->LastJob);
-    store_->Jobs.push_back(
-        protocol::JobRecord{number, kind, machine, kind == "Q" ? "Queued" : "Registered", Variant(), package});
-    lastError_.clear();
-    return std::string(number);
+    const double now = EpochNow();
+    // A request for a set time (and every periodic one) waits for its start moment; a start
+    // moment that cannot be read counts as now.
+    double dueAt = now;
+    if (request.Env.GenerationMode == 2 || request.Periodic) {
+        const double start = EpochOfOleDate(request.Env.StartAt);
+        if (start > 0) dueAt = start;
+    }
+    try {
+        const std::string number = store_->Add(package, request, kind, machine, dueAt, now);
+        // An idle runner of this machine takes a job that is due now at once, and sets its timer
+        // to a job that is due later.
+        if (kind == "Q") WakeRunners(WakeFolderOf(store_->Path()));
+        lastError_.clear();
+        return number;
+    } catch (const Exception& e) {
+        lastError_ = std::string("报表请求无法保存: ") + e.what();
+        return std::string("ERROR");
+    }
 }
 
 // The job number comes by reference and is written back as the server knows it (trimmed).
@@ -49,14 +62,10 @@ Variant ReportServer::UpdateStatus(Variant& jobNo, const Variant& status, const 
     std::string number = DbText(jobNo);
     while (!number.empty() && number.back() == ' ') number.pop_back();
     while (!number.empty() && number.front() == ' ') number.erase(0, 1);
-    std::lock_guard lock(store_->Mutex);
-    protocol::JobRecord* job = store_->FindJob(number);
-    if (!job) {
+    if (!store_->UpdateStatus(number, DbText(status), when, EpochNow())) {
         lastError_ = "工作编号不存在: " + number;
         throw EOleError(lastError_);
     }
-    job->Status = DbText(status);
-    job->When = when;
     jobNo = number;
     return Variant();
 }
@@ -74,9 +83,8 @@ Variant ReportServer::Rights(const Variant& request) {
 }
 
 Variant ReportServer::Job(const std::string& jobNo) {
-    std::lock_guard lock(store_->Mutex);
-    const protocol::JobRecord* job = store_->FindJob(jobNo);
-    return job ? job->ToVariant() : Variant();
+    const auto job = store_->Get(jobNo);
+    return job ? job->ToRecord().ToVariant() : Variant();
 }
 
 }  // namespace znp::report

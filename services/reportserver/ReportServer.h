@@ -1,9 +1,10 @@
 // The report server "ReportCounterS.dmReportCounter": job numbers, the job queue, registered jobs
 // and their status, rights, and the condition-scheme table behind the provider "pvdConSave".
 //
-// Jobs are kept in memory, shared by every server object of the process (one server, many
-// connections); condition schemes in the installation's database (SchemeStore); what a connection
-// chose with LoadTable is its own. Arguments and answers have the layouts of Kvtr42C/Protocol.h,
+// Jobs (JobStore) and condition schemes (SchemeStore) are kept in the installation's database,
+// shared by every server object, every process and the job runners; what a connection chose with
+// LoadTable is its own. A queued job waits for a job runner (apps/reportd) from its start moment:
+// at once for the job queue and the "at once" mode, at the moment asked for otherwise. Arguments and answers have the layouts of Kvtr42C/Protocol.h,
 // texts read in the database code page.
 //
 // Calls:
@@ -31,14 +32,14 @@ namespace znp::report {
 
 inline constexpr const char* kServerClass = "ReportCounterS.dmReportCounter";
 
-struct ServerStore;
+class JobStore;
 
 class ReportServer : public DispatchObject {
 public:
     ReportServer();
 
 private:
-    std::shared_ptr<ServerStore> store_;
+    std::shared_ptr<JobStore> store_;
     std::string lastError_;
     std::string schemeUser_;
     std::string schemeProgram_;

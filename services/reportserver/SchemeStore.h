@@ -1,6 +1,6 @@
-// The condition-scheme table of the report server, kept in an SQLite database of the installation
-// so that schemes outlive the process: "<ZNP_INSTALL>/ReportServer/schemes.db". Without an
-// installation folder the table lives in memory for the life of the process.
+// The condition-scheme table of the report server (CONSAVE), kept in the installation database
+// (ServerDatabase.h) so that schemes outlive the process; without an installation folder it lives
+// in memory for the life of the process.
 //
 // Texts are stored as the bytes they arrive in (the database code page) and compared byte for
 // byte, so a name that differs only in letter case is another scheme. Every operation answers ""
@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "InstallationDb.h"
 #include "Kvtr42C/Protocol.h"
-
-struct sqlite3;
 
 namespace znp::report {
 
@@ -41,7 +40,7 @@ public:
 private:
     std::mutex mutex_;
     std::string path_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<storage::Database> db_;
 
     bool Exists(const protocol::SchemeKey& key);
 };

@@ -1,5 +1,6 @@
 #include "runtime/DateRule.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -242,6 +243,42 @@ std::string FirstRunDateOf(const std::string& start, const ScheduleCycle& cycle)
                 k = cycle.Every;
             }
             return TextOfDay(candidate);
+        }
+        case ScheduleCycle::Mode::Hourly: return "";
+    }
+    return "";
+}
+
+std::string CycleProblem(const ScheduleCycle& cycle) {
+    using Mode = ScheduleCycle::Mode;
+    if (cycle.Kind == Mode::Hourly) {
+        if (!(cycle.Hours >= 1.0 / 60 && cycle.Hours <= 24.0 * 366))
+            return "every " + FloatToText(cycle.Hours) + " hours is no usable interval (one minute to a year)";
+        return "";
+    }
+    if (cycle.Every < 1 || cycle.Every > 999) return "a cycle of " + std::to_string(cycle.Every) + " periods (1-999)";
+    const bool needsWeekday = cycle.Kind == Mode::Weekly || (cycle.Kind == Mode::Monthly && cycle.ByWeekday);
+    if (needsWeekday && (cycle.Weekday < 0 || cycle.Weekday > 6))
+        return "weekday " + std::to_string(cycle.Weekday) + " (0 Sunday - 6 Saturday)";
+    if (cycle.Kind == Mode::Monthly && !cycle.ByWeekday && (cycle.DayOfMonth < 1 || cycle.DayOfMonth > 31))
+        return "day " + std::to_string(cycle.DayOfMonth) + " of the month (1-31)";
+    if (cycle.Kind == Mode::Monthly && cycle.ByWeekday && (cycle.Ordinal < 0 || cycle.Ordinal > 4))
+        return "ordinal " + std::to_string(cycle.Ordinal) + " (0-3 first to fourth, 4 last)";
+    return "";
+}
+
+std::string NextRunDateOf(const std::string& previous, const ScheduleCycle& cycle) {
+    const auto day = DayOfText(previous);
+    if (!day || !CycleProblem(cycle).empty()) return "";
+    switch (cycle.Kind) {
+        case ScheduleCycle::Mode::EveryNDays: return TextOfDay(Shifted(day, cycle.Every));
+        case ScheduleCycle::Mode::Weekly: return TextOfDay(Shifted(day, 7 * static_cast<std::int64_t>(cycle.Every)));
+        case ScheduleCycle::Mode::Monthly: {
+            const CivilDate date = *calendar::CivilDateOf(*day);
+            const auto m = calendar::AddMonths({date.Year, date.Month, 1}, cycle.Every);
+            if (!m) return "";
+            if (cycle.ByWeekday) return TextOfDay(WeekdayOfMonth(*m, cycle.Ordinal, cycle.Weekday));
+            return TextOfCivil({m->Year, m->Month, std::min(cycle.DayOfMonth, calendar::DaysInMonth(m->Year, m->Month))});
         }
         case ScheduleCycle::Mode::Hourly: return "";
     }

@@ -130,4 +130,17 @@ std::string FirstRunDateOf(const std::string& start, const ScheduleCycle& cycle)
 // The same from the cycle-mode array of a request; "" when the array cannot be read.
 std::string FirstRunDateOf(const std::string& start, const Variant& cycleMode);
 
+// Why a cycle cannot be run, "" when it can: N of 1-999, a weekday 0-6, a day of the month 1-31,
+// an ordinal 0-4, and hours from one minute (1/60) to a year.
+std::string CycleProblem(const ScheduleCycle& cycle);
+
+// The run day that follows the run day Previous (yyyymmdd) of a cycle:
+//  - every N days: Previous + N days;  weekly: Previous + 7N days;
+//  - monthly, day D: day D of the month N months on, or that month's last day when it has no day
+//    D; D is taken from the cycle each time, so the 31st comes back after a short month;
+//  - monthly, k-th weekday: that weekday of the month N months on (the last one for ordinal 4);
+//  - every H hours: "" (hourly runs follow each other in hours, not in days).
+// "" for an unreadable day, a cycle with a CycleProblem or a result outside the calendar.
+std::string NextRunDateOf(const std::string& previous, const ScheduleCycle& cycle);
+
 }  // namespace znp

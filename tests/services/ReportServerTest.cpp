@@ -170,7 +170,7 @@ TEST_F(ReportServerTest, SchemesOutliveTheServerInTheInstallationsDatabase) {
     const std::string saved = before ? before : "";
     setenv("ZNP_INSTALL", first.c_str(), 1);
     EXPECT_EQ(Insert("月报", "keep-u1", "v\r\n"), Variant(std::string()));
-    EXPECT_TRUE(fs::exists(first / "ReportServer" / "schemes.db"));
+    EXPECT_TRUE(fs::exists(first / "kvtr42.db"));
 
     setenv("ZNP_INSTALL", second.c_str(), 1);
     EXPECT_TRUE(Schemes("keep-u1").empty());

@@ -1,0 +1,128 @@
+// kvtr42-jobs: the report server's jobs of an installation (ZNP_INSTALL).
+//
+//   kvtr42-jobs list [N]        the newest N jobs (20): number, status, program, user, runs,
+//                               next run, last result
+//   kvtr42-jobs show NUMBER     one job with its history, outputs and notifications
+//   kvtr42-jobs cancel NUMBER   no further run (a running run is stopped)
+//   kvtr42-jobs rerun NUMBER    run it again now
+//   kvtr42-jobs outputs [NUMBER] the report files of the job's last run (the newest job when no
+//                               number is given), one per line; exit code 1 when that run failed
+// Texts are printed as stored (the database code page). Exit code 0, 1 for a refused command.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "InstallationDb.h"
+#include "JobSchedule.h"
+#include "JobStore.h"
+#include "ServerDatabase.h"
+
+namespace {
+
+using namespace znp::report;
+
+std::string Moment(const std::optional<double>& epoch) { return epoch ? LocalMomentText(*epoch) : "-"; }
+
+int Usage() {
+    std::fprintf(stderr, "usage: kvtr42-jobs list [N] | show NUMBER | cancel NUMBER | rerun NUMBER | outputs [NUMBER]\n");
+    return 2;
+}
+
+// A number as typed: leading zeros may be left out.
+std::string JobNumber(const std::string& text) {
+    if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789") != std::string::npos) return text;
+    return std::string(8 - text.size(), '0') + text;
+}
+
+void Show(JobStore& store, const JobInfo& job) {
+    std::printf("job        %s (%s)\n", job.Number.c_str(), job.Kind == "Q" ? "queued" : "registered");
+    std::printf("program    %s  user %s  company %s%s%s\n", job.ProgramId.c_str(), job.UserId.c_str(),
+                job.CompanyId.c_str(), job.Machine.empty() ? "" : "  machine ", job.Machine.c_str());
+    std::printf("status     %s since %s\n", job.Status.c_str(), LocalMomentText(job.StatusAt).c_str());
+    std::printf("start      %s%s\n", LocalMomentText(job.StartAt).c_str(), job.Periodic ? "  (periodic)" : "");
+    std::printf("runs       %d  next %s\n", job.RunCount, Moment(job.Status == status::kRunning ? std::nullopt : job.DueAt).c_str());
+    if (!job.LastResult.empty() || job.LastOk)
+        std::printf("last       %s: %s\n", job.LastOk.value_or(false) ? "ok" : "failed", job.LastResult.c_str());
+    for (const std::string& file : job.Outputs) std::printf("output     %s\n", file.c_str());
+    std::printf("history\n");
+    for (const JobEvent& e : store.History(job.Number)) {
+        std::string detail = e.Detail;
+        if (e.Status == status::kScheduled && !detail.empty()) detail = "next run " + LocalMomentText(std::atof(detail.c_str()));
+        std::printf("  %s  %-10s run %d  %s\n", LocalMomentText(e.At).c_str(), e.Status.c_str(), e.Run, detail.c_str());
+        for (const std::string& file : e.Outputs) std::printf("      %s\n", file.c_str());
+    }
+    const auto notices = store.Outbox(job.Number);
+    if (!notices.empty()) std::printf("notifications\n");
+    for (const OutboxRecord& r : notices)
+        std::printf("  run %d  %s %s <%s>  %s%s%s\n", r.Run, r.To.Id.c_str(), r.To.Name.c_str(), r.To.Mail.c_str(),
+                    r.State.c_str(), r.LastError.empty() ? "" : "  ", r.LastError.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    if (znp::storage::InstallationDatabasePath() == ":memory:") {
+        std::fprintf(stderr, "%s: ZNP_INSTALL does not name the installation folder\n", "kvtr42-jobs");
+        return 1;
+    }
+    try {
+        JobStore store(znp::storage::InstallationDatabasePath());
+        if (command == "list") {
+            const int limit = argc > 2 ? std::atoi(argv[2]) : 20;
+            std::printf("%-8s  %-10s  %-8s  %-8s  %4s  %-19s  %s\n", "job", "status", "program", "user", "runs",
+                        "next run", "last result");
+            for (const JobInfo& job : store.List(limit > 0 ? limit : 20))
+                std::printf("%-8s  %-10s  %-8s  %-8s  %4d  %-19s  %s\n", job.Number.c_str(), job.Status.c_str(),
+                            job.ProgramId.c_str(), job.UserId.c_str(), job.RunCount,
+                            Moment(job.Status == status::kRunning ? std::nullopt : job.DueAt).c_str(),
+                            job.LastResult.c_str());
+            return 0;
+        }
+        if (command == "outputs" && argc <= 3) {
+            std::optional<JobInfo> job;
+            if (argc == 3) job = store.Get(JobNumber(argv[2]));
+            else if (auto newest = store.List(1); !newest.empty()) job = newest[0];
+            if (!job) {
+                std::fprintf(stderr, "kvtr42-jobs: no such job\n");
+                return 1;
+            }
+            if (job->LastOk == false) {
+                std::fprintf(stderr, "kvtr42-jobs: job %s failed: %s\n", job->Number.c_str(), job->LastResult.c_str());
+                return 1;
+            }
+            if (!job->LastOk) {
+                std::printf("job %s is %s, not run yet (due %s)\n", job->Number.c_str(), job->Status.c_str(),
+                            Moment(job->DueAt).c_str());
+                return 0;
+            }
+            for (const std::string& file : job->Outputs) std::printf("%s\n", file.c_str());
+            return 0;
+        }
+        if (argc != 3) return Usage();
+        const std::string number = JobNumber(argv[2]);
+        if (command == "show") {
+            const auto job = store.Get(number);
+            if (!job) {
+                std::fprintf(stderr, "kvtr42-jobs: no job %s\n", number.c_str());
+                return 1;
+            }
+            Show(store, *job);
+            return 0;
+        }
+        std::string refused;
+        if (command == "cancel") refused = store.Cancel(number, EpochNow());
+        else if (command == "rerun") refused = store.Rerun(number, EpochNow());
+        else return Usage();
+        if (!refused.empty()) {
+            std::fprintf(stderr, "kvtr42-jobs: %s\n", refused.c_str());
+            return 1;
+        }
+        std::printf("job %s %s\n", number.c_str(), command == "cancel" ? "cancelled" : "queued to run again");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kvtr42-jobs: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,80 @@
+// The job runner: claims due jobs of the installation database and runs each through the
+// program's server module (Kvtr42C/SvrController.h) in a child process of its own, so that a
+// module that crashes, hangs in an endless loop of its own or raises cannot take the runner down.
+// It records status, times, the module's status text or the reason of the failure and the output
+// files; schedules the next run of a periodic job and moves its condition dates; writes one
+// notification record per recipient; and delivers the notification mails.
+//
+// A run fails with a clear reason, and the runner goes on with the next job, when: the stored
+// request cannot be read or is no request, the schedule has missing or absurd elements (the job
+// then ends: it cannot be repeated), the dynamic dates cannot be applied, the module is missing or
+// has no export or controller, the module raises, its process ends without a result (a crash), or
+// it runs longer than the job time-out (its process is killed, so a hanging module does not keep
+// the runner from the other jobs).
+#pragma once
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "JobStore.h"
+
+namespace znp::report {
+
+struct RunnerOptions {
+    std::string Name;              // the runner's name in leases ("host:pid" when empty)
+    double Lease = 30;             // seconds a claim lasts without a heartbeat
+    double HeartbeatEvery = 10;    // seconds between heartbeats while a module runs
+    int MaxAttempts = 3;           // runners that may die on one run before it is given up
+    double JobTimeout = 3600;      // seconds a module may run before its process is killed
+    // Folders searched for "<program>S.DLL"; empty: the work folders of the server settings.
+    std::vector<std::string> ModuleFolders;
+    // The mail server ("smtp://host:port") and sender; no server: the outbox is the record.
+    std::string MailServer;
+    std::string MailFrom;
+    std::function<double()> Clock;  // seconds since 1970; the system clock when empty
+    // Set from a signal handler: stop after the job that is running.
+    volatile std::sig_atomic_t* Stop = nullptr;
+};
+
+// Sends one notification; "" when delivered, otherwise the reason.
+using MailSender = std::function<std::string(const OutboxRecord&)>;
+
+class JobRunner {
+public:
+    JobRunner(JobStore& store, RunnerOptions options);
+
+    // Claims and runs one due job; false when none was due.
+    bool RunOne();
+    // Runs due jobs until none is due (or Stop is set); answers how many ran.
+    int RunDue();
+    // Delivers the mails that are due; answers how many were sent. A failure keeps the record and
+    // tries again later (after 1, 2, 4 ... minutes, at most an hour apart).
+    int DeliverMail();
+    int DeliverMail(const MailSender& send);
+
+    // The options of the installation: the mail server of "hostdata.ini" ([Mail] Server, From).
+    static RunnerOptions InstalledOptions();
+
+private:
+    JobStore& store_;
+    RunnerOptions options_;
+    long claims_ = 0;
+
+    double Now() const;
+    std::string NextOwner();
+    RunOutcome Run(const JobClaim& claim);
+};
+
+// Reads a recipient list (the XML of a request's notification element); an empty list for "",
+// "N" or a text that is no such XML.
+std::vector<Recipient> ParseRecipients(const std::string& xml);
+
+// The files a module's status text names: the absolute paths in it that are existing files.
+std::vector<std::string> OutputFilesOf(const std::string& statusText);
+
+// Sends a notification mail through libcurl's SMTP.
+std::string SendMailSmtp(const std::string& server, const std::string& from, const OutboxRecord& record);
+
+}  // namespace znp::report

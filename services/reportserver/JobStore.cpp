@@ -1,0 +1,410 @@
+#include "JobStore.h"
+
+#include <cstdio>
+
+#include "ServerDatabase.h"
+#include "platform/VariantStream.h"
+
+namespace znp::report {
+
+using storage::Statement;
+using storage::Transaction;
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+protocol::JobRecord JobInfo::ToRecord() const {
+    return protocol::JobRecord{Number, Kind, Machine, Status, StatusWhen, Package};
+}
+
+namespace {
+
+constexpr const char* kJobColumns =
+    "JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, STATUS_WHEN, START_AT, PACKAGE, "
+    "PERIODIC, RUN_COUNT, NOMINAL, DUE_AT, LEASE_OWNER, ATTEMPTS, LAST_RESULT, LAST_OK, OUTPUTS";
+
+std::optional<double> OptionalDouble(const Statement& s, int column) {
+    if (s.IsNull(column)) return std::nullopt;
+    return s.Double(column);
+}
+
+// A stored variant that cannot be read (a damaged row) reads as Empty: the runner then fails the
+// job with the reason rather than every listing failing.
+Variant StoredVariant(const std::string& bytes) {
+    if (bytes.empty()) return Variant();
+    try {
+        return ReadVariant(bytes);
+    } catch (const EVariantStreamError&) {
+        return Variant();
+    }
+}
+
+JobInfo ReadJob(const Statement& s) {
+    JobInfo job;
+    job.Number = s.Text(0);
+    job.Kind = s.Text(1);
+    job.Machine = s.Text(2);
+    job.UserId = s.Text(3);
+    job.CompanyId = s.Text(4);
+    job.ProgramId = s.Text(5);
+    job.Status = s.Text(6);
+    job.StatusAt = s.Double(7);
+    job.StatusWhen = StoredVariant(s.Text(8));
+    job.StartAt = s.Double(9);
+    job.Package = StoredVariant(s.Text(10));
+    job.Periodic = s.Int(11) != 0;
+    job.RunCount = static_cast<int>(s.Int(12));
+    job.Nominal = OptionalDouble(s, 13);
+    job.DueAt = OptionalDouble(s, 14);
+    job.LeaseOwner = s.Text(15);
+    job.Attempts = static_cast<int>(s.Int(16));
+    job.LastResult = s.Text(17);
+    if (!s.IsNull(18)) job.LastOk = s.Int(18) != 0;
+    job.Outputs = SplitLines(s.Text(19));
+    return job;
+}
+
+OutboxRecord ReadOutbox(const Statement& s) {
+    OutboxRecord r;
+    r.Id = s.Int(0);
+    r.JobNo = s.Text(1);
+    r.Run = static_cast<int>(s.Int(2));
+    r.To.Id = s.Text(3);
+    r.To.Name = s.Text(4);
+    r.To.Mobile = s.Text(5);
+    r.To.Mail = s.Text(6);
+    r.To.Channels = s.Text(7);
+    r.JobStatus = s.Text(8);
+    r.Detail = s.Text(9);
+    r.Outputs = SplitLines(s.Text(10));
+    r.Created = s.Double(11);
+    r.State = s.Text(12);
+    r.Attempts = static_cast<int>(s.Int(13));
+    r.NextTry = OptionalDouble(s, 14);
+    r.LastError = s.Text(15);
+    return r;
+}
+
+constexpr const char* kOutboxColumns =
+    "ID, JOB_NO, RUN, RECIPIENT_ID, NAME, MOBILE, MAIL, CHANNELS, JOB_STATUS, DETAIL, OUTPUTS, CREATED, STATE, "
+    "ATTEMPTS, NEXT_TRY, LAST_ERROR";
+
+}  // namespace
+
+std::shared_ptr<JobStore> JobStore::Instance() {
+    static std::mutex mutex;
+    static std::shared_ptr<JobStore> store;
+    std::lock_guard lock(mutex);
+    const std::string path = storage::InstallationDatabasePath();
+    if (!store || store->Path() != path) store = std::make_shared<JobStore>(path);
+    return store;
+}
+
+JobStore::JobStore(const std::string& path) : path_(path), db_(OpenServerDatabase(path)) {}
+
+JobStore::~JobStore() {
+    prepared_.clear();  // before the database they belong to
+}
+
+JobStore::Use::Use(JobStore& store, const char* sql)
+    : statement_([&]() -> storage::Statement& {
+          auto& slot = store.prepared_[sql];
+          if (!slot) slot = std::make_unique<storage::Statement>(*store.db_, sql);
+          return *slot;
+      }()) {}
+
+namespace {
+constexpr const char* kAddEventSql =
+    "INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) VALUES (?, ?, ?, ?, ?, ?)";
+constexpr const char* kLastJobSql = "SELECT MAX(JOB_NO) FROM RS_JOB";
+constexpr const char* kAddJobSql =
+    "INSERT INTO RS_JOB (JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, "
+    "START_AT, PACKAGE, PERIODIC, NOMINAL, DUE_AT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+}  // namespace
+
+void JobStore::AddEvent(const std::string& number, double at, const std::string& statusText, int run,
+                        const std::string& detail, const std::vector<std::string>& outputs) {
+    Use s(*this, kAddEventSql);
+    s->BindText(number).Bind(at).BindText(statusText).Bind(run).Bind(detail).Bind(JoinLines(outputs));
+    s->Run();
+}
+
+std::string JobStore::Add(const Variant& package, const protocol::ConditionPackage& request, const std::string& kind,
+                          const std::string& machine, double dueAt, double now) {
+    const std::string stored = WriteVariant(package);
+    const bool queued = kind == "Q";
+    std::lock_guard lock(mutex_);
+    Transaction transaction(*db_);
+    long last = 0;
+    {
+        Use s(*this, kLastJobSql);
+        if (s->Step() && !s->IsNull(0)) last = std::stol(s->Text(0));
+    }
+    char number[24];
+    std::snprintf(number, sizeof number, "%08ld", last + 1);
+    const std::string statusText = queued ? status::kQueued : status::kRegistered;
+    {
+        Use use(*this, kAddJobSql);
+        Statement& s = *use;
+        s.BindText(number).BindText(kind).Bind(machine).Bind(request.Env.UserId).Bind(request.Env.CompanyId);
+        s.Bind(request.Env.ProgramId).BindText(statusText).Bind(now).Bind(dueAt).Bind(stored);
+        s.Bind(request.Periodic ? 1 : 0);
+        if (queued) s.Bind(dueAt).Bind(dueAt);
+        else s.BindNull().BindNull();
+        s.Run();
+    }
+    AddEvent(number, now, statusText, 0, queued ? "" : machine);
+    transaction.Commit();
+    return number;
+}
+
+bool JobStore::UpdateStatus(const std::string& number, const std::string& statusText, const Variant& when, double now) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(*db_);
+    Statement s(*db_, "UPDATE RS_JOB SET STATUS = ?, STATUS_AT = ?, STATUS_WHEN = ? WHERE JOB_NO = ?");
+    s.Bind(statusText).Bind(now).Bind(when.IsObject() ? std::string() : WriteVariant(when)).BindText(number);
+    s.Run();
+    if (db_->Changes() == 0) return false;
+    AddEvent(number, now, statusText, 0, "");
+    transaction.Commit();
+    return true;
+}
+
+std::optional<JobInfo> JobStore::Get(const std::string& number) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, (std::string("SELECT ") + kJobColumns + " FROM RS_JOB WHERE JOB_NO = ?").c_str());
+    s.BindText(number);
+    if (!s.Step()) return std::nullopt;
+    return ReadJob(s);
+}
+
+int JobStore::Count() {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "SELECT COUNT(*) FROM RS_JOB");
+    s.Step();
+    return static_cast<int>(s.Int(0));
+}
+
+std::vector<JobInfo> JobStore::List(int limit) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, (std::string("SELECT ") + kJobColumns + " FROM RS_JOB ORDER BY JOB_NO DESC LIMIT ?").c_str());
+    s.Bind(limit);
+    std::vector<JobInfo> jobs;
+    while (s.Step()) jobs.push_back(ReadJob(s));
+    return jobs;
+}
+
+std::vector<JobEvent> JobStore::History(const std::string& number) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "SELECT AT, STATUS, RUN, DETAIL, OUTPUTS FROM RS_JOB_HISTORY WHERE JOB_NO = ? ORDER BY ID");
+    s.BindText(number);
+    std::vector<JobEvent> events;
+    while (s.Step()) events.push_back({s.Double(0), s.Text(1), static_cast<int>(s.Int(2)), s.Text(3), SplitLines(s.Text(4))});
+    return events;
+}
+
+std::optional<JobClaim> JobStore::Claim(const std::string& owner, double now, double lease) {
+    std::lock_guard lock(mutex_);
+    // Deferred first: an idle runner polling an empty queue takes no write lock.
+    {
+        Statement peek(*db_, "SELECT 1 FROM RS_JOB WHERE DUE_AT <= ? LIMIT 1");
+        peek.Bind(now);
+        if (!peek.Step()) return std::nullopt;
+    }
+    Transaction transaction(*db_);
+    std::string number;
+    {
+        Statement s(*db_, "SELECT JOB_NO FROM RS_JOB WHERE DUE_AT <= ? ORDER BY DUE_AT LIMIT 1");
+        s.Bind(now);
+        if (!s.Step()) return std::nullopt;
+        number = s.Text(0);
+    }
+    {
+        Statement s(*db_,
+                    "UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = ?, DUE_AT = ?, LEASE_OWNER = ?, "
+                    "ATTEMPTS = ATTEMPTS + 1 WHERE JOB_NO = ?");
+        s.Bind(now).Bind(now + lease).BindText(owner).BindText(number);
+        s.Run();
+    }
+    JobClaim claim;
+    claim.Owner = owner;
+    {
+        Statement s(*db_, (std::string("SELECT ") + kJobColumns + " FROM RS_JOB WHERE JOB_NO = ?").c_str());
+        s.BindText(number);
+        s.Step();
+        claim.Job = ReadJob(s);
+    }
+    claim.Attempt = claim.Job.Attempts;
+    AddEvent(number, now, status::kRunning, claim.Job.RunCount + 1,
+             owner + (claim.Attempt > 1 ? " (attempt " + std::to_string(claim.Attempt) + ")" : ""));
+    transaction.Commit();
+    return claim;
+}
+
+bool JobStore::Heartbeat(const JobClaim& claim, double now, double lease) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "UPDATE RS_JOB SET DUE_AT = ? WHERE JOB_NO = ? AND LEASE_OWNER = ? AND STATUS = 'Running'");
+    s.Bind(now + lease).BindText(claim.Job.Number).BindText(claim.Owner);
+    s.Run();
+    return db_->Changes() == 1;
+}
+
+bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double now) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(*db_);
+    {
+        Statement s(*db_, "SELECT RUN_COUNT FROM RS_JOB WHERE JOB_NO = ? AND LEASE_OWNER = ? AND STATUS = 'Running'");
+        s.BindText(claim.Job.Number).BindText(claim.Owner);
+        if (!s.Step()) return false;
+    }
+    const int run = claim.Job.RunCount + (outcome.Ran ? 1 : 0);
+    const std::string runStatus = outcome.Ok ? status::kDone : status::kFailed;
+    const std::string next = outcome.NextNominal ? status::kScheduled : runStatus;
+    {
+        Statement s(*db_,
+                    "UPDATE RS_JOB SET STATUS = ?, STATUS_AT = ?, RUN_COUNT = ?, NOMINAL = ?, DUE_AT = ?, "
+                    "LEASE_OWNER = NULL, ATTEMPTS = 0, LAST_RESULT = ?, LAST_OK = ?, OUTPUTS = ? WHERE JOB_NO = ?");
+        s.BindText(next).Bind(now).Bind(run).Bind(outcome.NextNominal).Bind(outcome.NextNominal);
+        s.Bind(outcome.Detail).Bind(outcome.Ok ? 1 : 0).Bind(JoinLines(outcome.Outputs)).BindText(claim.Job.Number);
+        s.Run();
+    }
+    AddEvent(claim.Job.Number, now, runStatus, run, outcome.Detail, outcome.Outputs);
+    if (outcome.NextNominal) {
+        char when[64];
+        std::snprintf(when, sizeof when, "%.0f", *outcome.NextNominal);
+        AddEvent(claim.Job.Number, now, status::kScheduled, run, when);
+    } else if (!outcome.NextNote.empty()) {
+        AddEvent(claim.Job.Number, now, runStatus, run, outcome.NextNote);
+    }
+    for (const Recipient& to : outcome.Notify) {
+        const bool mail = outcome.MailServer && to.WantsMail();
+        Statement s(*db_,
+                    "INSERT INTO RS_OUTBOX (JOB_NO, RUN, RECIPIENT_ID, NAME, MOBILE, MAIL, CHANNELS, JOB_STATUS, "
+                    "DETAIL, OUTPUTS, CREATED, STATE, NEXT_TRY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        s.BindText(claim.Job.Number).Bind(run).Bind(to.Id).Bind(to.Name).Bind(to.Mobile).Bind(to.Mail);
+        s.BindText(to.Channels).BindText(runStatus).Bind(outcome.Detail).Bind(JoinLines(outcome.Outputs)).Bind(now);
+        s.BindText(mail ? outbox::kPending : outbox::kRecorded);
+        if (mail) s.Bind(now);
+        else s.BindNull();
+        s.Run();
+    }
+    transaction.Commit();
+    return true;
+}
+
+std::optional<double> JobStore::EarliestDue() {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "SELECT MIN(DUE_AT) FROM RS_JOB WHERE DUE_AT IS NOT NULL");
+    if (!s.Step() || s.IsNull(0)) return std::nullopt;
+    return s.Double(0);
+}
+
+std::optional<double> JobStore::EarliestMail() {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "SELECT MIN(NEXT_TRY) FROM RS_OUTBOX WHERE STATE = 'pending'");
+    if (!s.Step() || s.IsNull(0)) return std::nullopt;
+    return s.Double(0);
+}
+
+std::string JobStore::Cancel(const std::string& number, double now) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(*db_);
+    std::string current;
+    {
+        Statement s(*db_, "SELECT STATUS FROM RS_JOB WHERE JOB_NO = ?");
+        s.BindText(number);
+        if (!s.Step()) return "no job " + number;
+        current = s.Text(0);
+    }
+    if (current == status::kCancelled) return "job " + number + " is already cancelled";
+    if (current == status::kDone || current == status::kFailed) return "job " + number + " has ended (" + current + ")";
+    {
+        Statement s(*db_,
+                    "UPDATE RS_JOB SET STATUS = 'Cancelled', STATUS_AT = ?, DUE_AT = NULL, NOMINAL = NULL, "
+                    "LEASE_OWNER = NULL WHERE JOB_NO = ?");
+        s.Bind(now).BindText(number);
+        s.Run();
+    }
+    AddEvent(number, now, status::kCancelled, 0, current == status::kRunning ? "while running" : "");
+    transaction.Commit();
+    return "";
+}
+
+std::string JobStore::Rerun(const std::string& number, double now) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(*db_);
+    std::string current, kind;
+    {
+        Statement s(*db_, "SELECT STATUS, KIND FROM RS_JOB WHERE JOB_NO = ?");
+        s.BindText(number);
+        if (!s.Step()) return "no job " + number;
+        current = s.Text(0);
+        kind = s.Text(1);
+    }
+    if (current == status::kRunning) return "job " + number + " is running";
+    if (kind != "Q") return "job " + number + " is run by its client, not by a runner";
+    {
+        // A periodic job runs now with the dates of its next scheduled run (or of now when it has
+        // none left) and then follows its schedule again.
+        Statement s(*db_,
+                    "UPDATE RS_JOB SET STATUS = 'Queued', STATUS_AT = ?, DUE_AT = ?, NOMINAL = COALESCE(NOMINAL, ?), "
+                    "ATTEMPTS = 0, LEASE_OWNER = NULL WHERE JOB_NO = ?");
+        s.Bind(now).Bind(now).Bind(now).BindText(number);
+        s.Run();
+    }
+    AddEvent(number, now, status::kQueued, 0, "run again");
+    transaction.Commit();
+    return "";
+}
+
+std::vector<OutboxRecord> JobStore::Outbox(const std::string& jobNo) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, (std::string("SELECT ") + kOutboxColumns + " FROM RS_OUTBOX WHERE ? = '' OR JOB_NO = ? ORDER BY ID").c_str());
+    s.BindText(jobNo).BindText(jobNo);
+    std::vector<OutboxRecord> rows;
+    while (s.Step()) rows.push_back(ReadOutbox(s));
+    return rows;
+}
+
+std::vector<OutboxRecord> JobStore::PendingMail(double now, int limit) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, (std::string("SELECT ") + kOutboxColumns +
+                       " FROM RS_OUTBOX WHERE STATE = 'pending' AND NEXT_TRY <= ? ORDER BY NEXT_TRY LIMIT ?").c_str());
+    s.Bind(now).Bind(limit);
+    std::vector<OutboxRecord> rows;
+    while (s.Step()) rows.push_back(ReadOutbox(s));
+    return rows;
+}
+
+void JobStore::MailSent(std::int64_t id, double now) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "UPDATE RS_OUTBOX SET STATE = 'sent', ATTEMPTS = ATTEMPTS + 1, NEXT_TRY = NULL, LAST_ERROR = ? WHERE ID = ?");
+    char at[32];
+    std::snprintf(at, sizeof at, "sent at %.0f", now);
+    s.Bind(std::string(at)).Bind(id);
+    s.Run();
+}
+
+void JobStore::MailFailed(std::int64_t id, const std::string& error, double nextTry) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "UPDATE RS_OUTBOX SET ATTEMPTS = ATTEMPTS + 1, NEXT_TRY = ?, LAST_ERROR = ? WHERE ID = ?");
+    s.Bind(nextTry).Bind(error).Bind(id);
+    s.Run();
+}
+
+}  // namespace znp::report

@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "JobRunner.h"
+#include "JobSchedule.h"
+#include "RunnerWake.h"
+#include "ServerDatabase.h"
+#include "Kvtr42C/Protocol.h"
+#include "platform/Calendar.h"
+#include "fixture/TestPaths.h"
+#include "platform/VariantStream.h"
+
+using namespace znp;
+using namespace znp::report;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRangeEntry = "0\x03sp02\x03Y\x03-1\x03" "1\x03" "1\x03" "0\x03Y\x03-1\x03" "1\x03" "2\x03" "0\x03" "D\x03" "2";
+
+// A request of the test program TESTJ: condition 1 tells the module what to do, condition 2 is a
+// date range.
+protocol::ConditionPackage Request(const std::string& mode, const std::string& program = "TESTJ") {
+    protocol::ConditionPackage p;
+    p.Env.ProgramId = program;
+    p.Env.EnvCount = protocol::Environment::kReportCount;
+    p.Env.ConditionCount = 2;
+    p.Env.UserId = "U01";
+    p.Env.CompanyId = "C01";
+    p.Env.ProgramKind = "R";
+    p.Env.FormatCode = "01";
+    p.Texts = {{"模式", "edMode"}, {"单据日期", "sp02"}};
+    p.Values = {Variant(mode), protocol::RangeValue{"20231201", "20231231"}.ToVariant()};
+    return p;
+}
+
+protocol::ConditionPackage MonthlyOn15th(const std::string& mode) {
+    protocol::ConditionPackage p = Request(mode);
+    p.Env.ProgramKind = "r";
+    p.Env.GenerationMode = 2;
+    protocol::Schedule s;
+    s.RunTime = "07:05";
+    s.Cycle.Kind = protocol::CycleMode::kMonths;
+    s.Cycle.MonthKind = 0;
+    s.Cycle.Every = "1";
+    s.Cycle.Day = "15";
+    s.Range = {"20240110", protocol::CycleRange::kNoEnd, "", ""};
+    p.Periodic = s;
+    p.DynamicFields = protocol::DynamicFieldList{{kRangeEntry}};
+    return p;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+pid_t Spawn(const std::vector<std::string>& args, bool ownGroup = false) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (ownGroup) setpgid(0, 0);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class JobRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = getenv("ZNP_INSTALL");
+        oldInstall_ = old ? old : "";
+        setenv("TZ", "UTC0", 1);
+        tzset();
+        // Short: the runner's wake-up socket lives below it, and socket paths are short.
+        dir_ = test::MakeTempFolder("kvjobs");
+        setenv("ZNP_INSTALL", dir_.c_str(), 1);
+        store_ = std::make_unique<JobStore>((dir_ / "kvtr42.db").string());
+        options_.ModuleFolders = {KV_TEST_JOB_MODULES};
+        options_.Clock = [this] { return now_; };
+    }
+    void TearDown() override {
+        store_.reset();
+        if (oldInstall_.empty()) unsetenv("ZNP_INSTALL");
+        else setenv("ZNP_INSTALL", oldInstall_.c_str(), 1);
+        unsetenv("TZ");
+        tzset();
+        fs::remove_all(dir_);
+    }
+
+    std::string Add(const protocol::ConditionPackage& request, double dueAt) {
+        return store_->Add(request.ToVariant(), request, "Q", "", dueAt, now_);
+    }
+    JobInfo Job(const std::string& number) { return *store_->Get(number); }
+    std::vector<std::string> Statuses(const std::string& number) {
+        std::vector<std::string> s;
+        for (const JobEvent& e : store_->History(number)) s.push_back(e.Status);
+        return s;
+    }
+    std::vector<std::string> Runner(const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {KV_REPORTD};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"--modules", KV_TEST_JOB_MODULES});
+        return args;
+    }
+
+    fs::path dir_;
+    std::string oldInstall_;
+    std::unique_ptr<JobStore> store_;
+    RunnerOptions options_;
+    double now_ = 1700000000;
+};
+
+}  // namespace
+
+TEST_F(JobRunnerTest, AQueuedJobRunsOnceThroughTheModuleAndKeepsItsReport) {
+    const std::string number = Add(Request("ok"), now_);
+    JobRunner runner(*store_, options_);
+    EXPECT_TRUE(runner.RunOne());
+    EXPECT_FALSE(runner.RunOne());
+    const JobInfo job = Job(number);
+    EXPECT_EQ(job.Status, status::kDone);
+    EXPECT_EQ(job.RunCount, 1);
+    EXPECT_FALSE(job.DueAt);
+    const fs::path report = dir_ / "Reports" / ("TESTJ-" + number + "0001.txt");
+    ASSERT_EQ(job.Outputs, std::vector<std::string>{report.string()});
+    EXPECT_NE(job.LastResult.find(report.string()), std::string::npos);
+    EXPECT_EQ(ReadFile(report), "ok\n\x04|20231201|20231231\n");
+    EXPECT_EQ(Statuses(number), (std::vector<std::string>{"Queued", "Running", "Done"}));
+}
+
+TEST_F(JobRunnerTest, AJobForASetTimeWaitsForIt) {
+    const std::string number = Add(Request("ok"), now_ + 3600);
+    JobRunner runner(*store_, options_);
+    EXPECT_FALSE(runner.RunOne());
+    now_ += 3600;
+    EXPECT_TRUE(runner.RunOne());
+    EXPECT_EQ(Job(number).Status, status::kDone);
+}
+
+TEST_F(JobRunnerTest, EveryBadJobFailsWithItsReasonAndTheOthersStillRun) {
+    protocol::ConditionPackage badSchedule = MonthlyOn15th("ok");
+    badSchedule.Periodic->Cycle.Day = "40";
+    struct Case {
+        const char* name;
+        std::string number;
+        const char* reason;
+    } cases[] = {
+        {"module raises", Add(Request("raise"), now_), "no rows for these conditions"},
+        {"module crashes", Add(Request("crash"), now_), "crashed"},
+        {"module missing", Add(Request("ok", "NOSUCH"), now_), "NOSUCHS.DLL is not in the module folders"},
+        {"stored package damaged", Add(Request("ok"), now_), "cannot be read"},
+        {"stored package no request", Add(Request("ok"), now_), "no report request"},
+        {"absurd schedule", Add(badSchedule, now_), "day 40"},
+    };
+    {
+        storage::Statement s(store_->Db(), "UPDATE RS_JOB SET PACKAGE = x'00' WHERE JOB_NO = ?");
+        s.BindText(cases[3].number);
+        s.Run();
+        storage::Statement t(store_->Db(), "UPDATE RS_JOB SET PACKAGE = ? WHERE JOB_NO = ?");
+        t.Bind(WriteVariant(Variant::ArrayOf({Variant("not"), Variant("a request")}))).BindText(cases[4].number);
+        t.Run();
+    }
+    const std::string good = Add(Request("ok"), now_);
+    JobRunner runner(*store_, options_);
+    EXPECT_EQ(runner.RunDue(), 7);
+    for (const Case& c : cases) {
+        const JobInfo job = Job(c.number);
+        EXPECT_EQ(job.Status, status::kFailed) << c.name;
+        EXPECT_EQ(job.LastOk, false) << c.name;
+        EXPECT_NE(job.LastResult.find(c.reason), std::string::npos) << c.name << ": " << job.LastResult;
+        EXPECT_FALSE(job.DueAt) << c.name;
+    }
+    EXPECT_EQ(Job(good).Status, status::kDone);
+}
+
+TEST_F(JobRunnerTest, AModuleThatHangsIsStoppedAfterTheTimeOutAndTheNextJobRuns) {
+    const std::string hanging = Add(Request("pause:20000"), now_);
+    const std::string next = Add(Request("ok"), now_);
+    options_.JobTimeout = 0.5;
+    options_.HeartbeatEvery = 0.1;
+    JobRunner runner(*store_, options_);
+    EXPECT_EQ(runner.RunDue(), 2);
+    EXPECT_EQ(Job(hanging).Status, status::kFailed);
+    EXPECT_NE(Job(hanging).LastResult.find("did not finish within 0.5 s"), std::string::npos) << Job(hanging).LastResult;
+    EXPECT_EQ(Job(next).Status, status::kDone);
+}
+
+TEST_F(JobRunnerTest, APeriodicJobMovesItsDatesWithEachOfThreeRuns) {
+    const double first = EpochOfLocal(2024, 1, 15, 7, 5, 0);
+    const std::string number = Add(MonthlyOn15th("ok"), first);
+    JobRunner runner(*store_, options_);
+    const char* expected[] = {"\x04|20231201|20231231", "\x04|20240101|20240131", "\x04|20240201|20240229"};
+    const char* next[] = {"2024/02/15 07:05:00", "2024/03/15 07:05:00", "2024/04/15 07:05:00"};
+    now_ = first + 60;
+    for (int run = 1; run <= 3; ++run) {
+        ASSERT_TRUE(runner.RunOne()) << run;
+        EXPECT_FALSE(runner.RunOne()) << "ran twice in period " << run;
+        const JobInfo job = Job(number);
+        EXPECT_EQ(job.Status, status::kScheduled);
+        EXPECT_EQ(job.RunCount, run);
+        ASSERT_TRUE(job.DueAt);
+        EXPECT_EQ(LocalMomentText(*job.DueAt), next[run - 1]);
+        const fs::path report = dir_ / "Reports" / ("TESTJ-" + number + "000" + std::to_string(run) + ".txt");
+        EXPECT_EQ(ReadFile(report), std::string("ok\n") + expected[run - 1] + "\n") << run;
+        now_ = *job.DueAt + 60;
+    }
+}
+
+TEST_F(JobRunnerTest, AfterADowntimeAPeriodicJobRunsOnceForTheLatestPeriod) {
+    const double first = EpochOfLocal(2024, 1, 15, 7, 5, 0);
+    const std::string number = Add(MonthlyOn15th("ok"), first);
+    JobRunner runner(*store_, options_);
+    now_ = EpochOfLocal(2024, 4, 20, 9, 0, 0);  // down since January
+    EXPECT_EQ(runner.RunDue(), 1);
+    const JobInfo job = Job(number);
+    EXPECT_EQ(job.RunCount, 1);
+    EXPECT_EQ(LocalMomentText(*job.DueAt), "2024/05/15 07:05:00");
+    EXPECT_EQ(ReadFile(dir_ / "Reports" / ("TESTJ-" + number + "0001.txt")), "ok\n\x04|20240301|20240331\n");
+}
+
+TEST_F(JobRunnerTest, ALeaseKeepsOtherRunnersOffUntilItEnds) {
+    const std::string number = Add(Request("ok"), now_);
+    const auto a = store_->Claim("A", now_, 10);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(store_->Claim("B", now_ + 5, 10));
+    EXPECT_TRUE(store_->Heartbeat(*a, now_ + 8, 10));  // now held until +18
+    EXPECT_FALSE(store_->Claim("B", now_ + 15, 10));
+    const auto b = store_->Claim("B", now_ + 19, 10);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Attempt, 2);
+    EXPECT_FALSE(store_->Heartbeat(*a, now_ + 20, 10));
+    RunOutcome outcome;
+    outcome.Ok = true;
+    outcome.Detail = "late";
+    EXPECT_FALSE(store_->Finish(*a, outcome, now_ + 21));
+    outcome.Detail = "taken over";
+    EXPECT_TRUE(store_->Finish(*b, outcome, now_ + 22));
+    EXPECT_EQ(Job(number).LastResult, "taken over");
+    EXPECT_EQ(Job(number).RunCount, 1);
+}
+
+TEST_F(JobRunnerTest, AJobWhoseRunnersKeepDyingIsGivenUp) {
+    const std::string number = Add(Request("ok"), now_);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(store_->Claim("dead" + std::to_string(i), now_ + 100 * i, 10));
+    now_ += 1000;
+    JobRunner runner(*store_, options_);
+    EXPECT_TRUE(runner.RunOne());
+    EXPECT_EQ(Job(number).Status, status::kFailed);
+    EXPECT_NE(Job(number).LastResult.find("stopped 3 times"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "runs.log"));
+}
+
+TEST_F(JobRunnerTest, CancelStopsAJobAndRerunQueuesItAgain) {
+    const std::string number = Add(Request("ok"), now_ + 100);
+    EXPECT_EQ(store_->Cancel(number, now_), "");
+    EXPECT_NE(store_->Cancel(number, now_), "");
+    JobRunner runner(*store_, options_);
+    now_ += 200;
+    EXPECT_FALSE(runner.RunOne());
+    EXPECT_EQ(store_->Rerun(number, now_), "");
+    EXPECT_TRUE(runner.RunOne());
+    EXPECT_EQ(Job(number).Status, status::kDone);
+    EXPECT_NE(store_->Cancel(number, now_), "");
+    EXPECT_NE(store_->Rerun("99999999", now_), "");
+}
+
+TEST_F(JobRunnerTest, NotificationsSurviveAFailedDelivery) {
+    protocol::ConditionPackage request = Request("ok");
+    request.Env.Recipients =
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=\"U01\" Name=\"\xd5\xc5\xc8\xfd\" Mail=\"a@example.org\" "
+        "Type=\"1\" Msg=\"NNY\"/><R2 ID=\"U02\" Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>";
+    const std::string number = Add(request, now_);
+    options_.MailServer = "smtp://127.0.0.1:1";
+    options_.MailFrom = "reports@example.org";
+    JobRunner runner(*store_, options_);
+    ASSERT_TRUE(runner.RunOne());
+    auto notices = store_->Outbox(number);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].To.Name, "\xd5\xc5\xc8\xfd");
+    EXPECT_EQ(notices[0].State, outbox::kPending);
+    EXPECT_EQ(notices[1].State, outbox::kRecorded);
+    EXPECT_EQ(notices[0].JobStatus, status::kDone);
+    EXPECT_EQ(notices[0].Outputs, Job(number).Outputs);
+
+    // The real mail transport against a port where no server listens: refused, kept.
+    EXPECT_EQ(runner.DeliverMail(), 0);
+    notices = store_->Outbox(number);
+    EXPECT_EQ(notices[0].State, outbox::kPending);
+    EXPECT_EQ(notices[0].Attempts, 1);
+    EXPECT_NE(notices[0].LastError.find("smtp://127.0.0.1:1"), std::string::npos) << notices[0].LastError;
+    ASSERT_TRUE(notices[0].NextTry);
+    EXPECT_GT(*notices[0].NextTry, now_);
+
+    int tried = 0;
+    auto works = [&](const OutboxRecord&) { ++tried; return std::string(); };
+    EXPECT_EQ(runner.DeliverMail(works), 0);  // not due again yet
+    EXPECT_EQ(tried, 0);
+    now_ = *notices[0].NextTry;
+    EXPECT_EQ(runner.DeliverMail(works), 1);
+    EXPECT_EQ(store_->Outbox(number)[0].State, outbox::kSent);
+    EXPECT_EQ(runner.DeliverMail(works), 0);
+}
+
+TEST_F(JobRunnerTest, RecipientListsAreReadAsTheFormWritesThem) {
+    EXPECT_TRUE(ParseRecipients("").empty());
+    EXPECT_TRUE(ParseRecipients("N").empty());
+    EXPECT_TRUE(ParseRecipients("<Root><R1 ID=").empty());
+    const auto list = ParseRecipients(
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=\"A\" Name=\"\" Mob=\"139\" Msg=\"YNY\"/>"
+        "<R2 ID=\"B\" Name=\"b\" Mail=\"b@x\" Msg=\"NNY\"/></Root>");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Mobile, "139");
+    EXPECT_FALSE(list[0].WantsMail());  // no address
+    EXPECT_TRUE(list[1].WantsMail());
+}
+
+TEST_F(JobRunnerTest, TwoRunnersRacingFor200JobsRunEachExactlyOnce) {
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 200; ++i) numbers.push_back(Add(Request("ok"), 1000));
+    const pid_t a = Spawn(Runner({"--once"}));
+    const pid_t b = Spawn(Runner({"--once"}));
+    EXPECT_EQ(Wait(a), 0);
+    EXPECT_EQ(Wait(b), 0);
+    std::map<std::string, int> runs;
+    std::istringstream log(ReadFile(dir_ / "runs.log"));
+    for (std::string job, report; log >> job >> report;) ++runs[job];
+    for (const std::string& number : numbers) {
+        EXPECT_EQ(runs[number], 1) << number;
+        EXPECT_EQ(Job(number).Status, status::kDone) << number;
+        EXPECT_EQ(Job(number).RunCount, 1) << number;
+    }
+    EXPECT_EQ(runs.size(), numbers.size());
+}
+
+TEST_F(JobRunnerTest, AJobOfARunnerKilledMidJobIsTakenUpAfterItsLease) {
+    const fs::path marker = dir_ / "slept";
+    const std::string number = Add(Request("sleep-once:" + marker.string()), 1000);
+    const pid_t runner = Spawn(Runner({"--serve", "--lease", "1", "--poll", "0.1"}), true);
+    for (int i = 0; i < 200 && !fs::exists(marker); ++i) usleep(50000);
+    ASSERT_TRUE(fs::exists(marker));
+    kill(-runner, SIGKILL);  // the runner and the module process it started
+    Wait(runner);
+    EXPECT_EQ(Job(number).Status, status::kRunning);
+    usleep(1500000);
+    EXPECT_EQ(Wait(Spawn(Runner({"--once"}))), 0);
+    const JobInfo job = Job(number);
+    EXPECT_EQ(job.Status, status::kDone);
+    EXPECT_EQ(job.RunCount, 1);
+    const auto history = store_->History(number);
+    ASSERT_EQ(history.size(), 4u);
+    EXPECT_EQ(history[2].Status, "Running");
+    EXPECT_NE(history[2].Detail.find("attempt 2"), std::string::npos);
+}
+
+TEST_F(JobRunnerTest, ServeFinishesTheRunningJobOnSigtermAndTakesNoOther) {
+    const std::string running = Add(Request("pause:700"), 1000);
+    const pid_t runner = Spawn(Runner({"--serve", "--poll", "0.1"}));
+    for (int i = 0; i < 200 && Job(running).Status != status::kRunning; ++i) usleep(20000);
+    ASSERT_EQ(Job(running).Status, status::kRunning);
+    const std::string waiting = Add(Request("ok"), 1000);
+    kill(runner, SIGTERM);
+    EXPECT_EQ(Wait(runner), 0);
+    EXPECT_EQ(Job(running).Status, status::kDone);
+    EXPECT_EQ(Job(waiting).Status, status::kQueued);
+}
+
+TEST_F(JobRunnerTest, AnIdleRunnerWakesForAQueuedJobAndForTheEarliestDueOne) {
+    const fs::path folder = WakeFolderOf(store_->Path());
+    const pid_t runner = Spawn(Runner({"--serve", "--poll", "30"}));
+    auto socketThere = [&] {
+        std::error_code ec;
+        return fs::exists(folder, ec) && !fs::is_empty(folder, ec);
+    };
+    for (int i = 0; i < 200 && !socketThere(); ++i) usleep(20000);
+    ASSERT_TRUE(socketThere());
+    usleep(200000);  // the runner is asleep now, with nothing due for the next 30 s
+
+    auto doneWithin = [&](const std::string& number, double seconds) {
+        for (double waited = 0; waited < seconds; waited += 0.02) {
+            if (Job(number).Status == status::kDone) return true;
+            usleep(20000);
+        }
+        return false;
+    };
+    const std::string now = Add(Request("ok"), EpochNow());
+    WakeRunners(folder.string());
+    EXPECT_TRUE(doneWithin(now, 5));
+    // Due in a second: the wake-up only sets the runner's timer, which takes the job when due.
+    const double due = EpochNow() + 1.0;
+    const std::string later = Add(Request("ok"), due);
+    WakeRunners(folder.string());
+    usleep(300000);
+    EXPECT_EQ(Job(later).Status, status::kQueued);
+    EXPECT_TRUE(doneWithin(later, 6));
+    EXPECT_GE(store_->History(later)[1].At, due);
+    kill(runner, SIGTERM);
+    EXPECT_EQ(Wait(runner), 0);
+    EXPECT_TRUE(fs::is_empty(folder));  // the runner took its socket with it
+}
+
+TEST_F(JobRunnerTest, WakingReachesRunnersAndRemovesTheSocketOfOneThatIsGone) {
+    const std::string folder = WakeFolderOf(store_->Path());
+    fs::create_directories(folder);
+    // A socket file as a killed runner leaves it: bound once, nobody reads it any more.
+    const std::string dead = folder + "/dead.sock";
+    {
+        const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", dead.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    }
+    WakeSocket alive(folder, "alive");
+    ASSERT_TRUE(alive.Valid()) << alive.Error();
+    EXPECT_FALSE(alive.Wait(0));
+    WakeRunners(folder);
+    EXPECT_TRUE(alive.Wait(1));
+    EXPECT_FALSE(alive.Wait(0));  // every wake-up was read
+    EXPECT_FALSE(fs::exists(dead));
+}
+
+TEST_F(JobRunnerTest, ARunnerOnADamagedDatabaseStopsWithTheReason) {
+    const fs::path damaged = dir_ / "damaged";
+    fs::create_directories(damaged);
+    std::ofstream(damaged / "kvtr42.db") << std::string(4096, 'x');
+    setenv("ZNP_INSTALL", damaged.c_str(), 1);
+    const pid_t runner = Spawn(Runner({"--once"}));
+    setenv("ZNP_INSTALL", dir_.c_str(), 1);
+    EXPECT_EQ(Wait(runner), 1);
+    EXPECT_EQ(fs::file_size(damaged / "kvtr42.db"), 4096u);  // left as it was
+}
