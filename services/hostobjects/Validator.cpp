@@ -96,7 +96,10 @@ bool Validator::Query(const std::string& table, const std::string& query, const 
         data = Variant::ArrayOf({site});
         return true;
     }
-    if ((Same(table, "CMSMT") || Same(table, "CMSMS")) && query == "01") {
+    // A text set is checked by [kind, number]; anything shorter is no check.
+    const bool textSetCheck = Same(table, "CMSMT") || (params.IsArray() && params.DimCount() == 1 &&
+                                                        params.HighBound() - params.LowBound() >= 1);
+    if ((Same(table, "CMSMT") || Same(table, "CMSMS")) && query == "01" && textSetCheck) {
         if (auto rows = DatabaseRows(data_->Folder(), UpperCase(table), query, params)) {
             if (rows->empty()) return false;
             data = RowVariant(rows->front());

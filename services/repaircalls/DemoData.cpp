@@ -62,13 +62,13 @@ std::string DateText(long days) {
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
     y += m <= 2;
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%04ld%02u%02u", y, m, d);
     return text;
 }
 
 std::string Numbered(const char* prefix, long n, int width) {
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "%s%0*ld", prefix, width, n);
     return text;
 }

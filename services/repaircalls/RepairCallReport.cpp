@@ -163,10 +163,10 @@ std::string ReportResult::StatusText() const {
     std::string text = Orders == 0 ? std::string("叫修单列表: 没有符合条件的叫修单")
                                    : "叫修单列表: 共列出 " + std::to_string(Orders) + " 张叫修单";
     if (Lines > 0) text += " (" + std::to_string(Lines) + " 项明细)";
-    if (!Pdf.empty()) text += "\r\n报表档: " + Pdf;
-    if (!Html.empty()) text += "\r\n网页: " + Html;
-    if (!Csv.empty()) text += "\r\nCSV: " + Csv;
-    if (!Printed.empty()) text += "\r\n打印: " + Printed;
+    if (!Pdf.empty()) text += "\n报表档: " + Pdf;
+    if (!Html.empty()) text += "\n网页: " + Html;
+    if (!Csv.empty()) text += "\nCSV: " + Csv;
+    if (!Printed.empty()) text += "\n打印: " + Printed;
     return text;
 }
 
