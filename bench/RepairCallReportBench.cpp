@@ -88,6 +88,16 @@ void Report(const std::string& dbPath, long orders, const fs::path& folder, bool
                 orders, ours, result.Orders, peak, cli, rc ? " (FAILED)" : "", ours / cli,
                 static_cast<std::uintmax_t>(fs::file_size(result.Csv)), static_cast<std::uintmax_t>(fs::file_size(cliOut)));
     if (full) {
+        for (const auto& [name, outputs] : {std::pair{"PDF", repaircalls::ReportOutputs{true, false, false, false}},
+                                           std::pair{"HTML", repaircalls::ReportOutputs{false, true, false, false}}}) {
+            run.Outputs = outputs;
+            run.BaseName = "bench-" + std::to_string(orders) + "-" + name;
+            ResetPeakMemory();
+            start = Now();
+            repaircalls::RunReport(db, run);
+            std::printf("orders %8ld  report %s only %.3f s (peak RSS %ld kB)\n", orders, name, Seconds(start), PeakMemoryKb());
+        }
+        run.BaseName = "bench-" + std::to_string(orders);
         run.Outputs = repaircalls::ReportOutputs{};
         run.BaseName += "-full";
         ResetPeakMemory();
@@ -122,6 +132,7 @@ void Viewer(const fs::path& folder, double seconds) {
         clients.emplace_back([&] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             while (!stop) {
                 auto answer = client.Get(path.c_str());
                 if (answer && answer->status == 200 && answer->body.size() == page.size())

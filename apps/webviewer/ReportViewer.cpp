@@ -82,6 +82,8 @@ ReportViewer::ReportViewer(std::string reportsFolder)
         res.set_content(a.Body, a.ContentType.c_str());
     });
     server_->set_payload_max_length(64 * 1024);
+    // Small answers on a kept-alive connection would otherwise wait for the delayed ACK.
+    server_->set_tcp_nodelay(true);
 }
 
 ReportViewer::~ReportViewer() { Stop(); }

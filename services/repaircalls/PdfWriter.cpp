@@ -7,6 +7,8 @@
 #include <cairo.h>
 
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "ReportText.h"
 #include "ReportWriters.h"
@@ -68,6 +70,7 @@ public:
                                      o.SerialNo,
                                      o.Fault};
         for (std::size_t i = 0; i < std::size(kColumns); ++i) Text(kColumns[i].X, y_, CutDbText(cells[i], kColumns[i].MaxBytes));
+        FlushText();
         y_ += kRow;
     }
 
@@ -80,6 +83,7 @@ public:
         Text(300, y_, "数量 " + std::to_string(l.Qty));
         Text(350, y_, "单价 " + FormatAmount(l.Price));
         Text(430, y_, "金额 " + FormatAmount(l.Price * static_cast<double>(l.Qty)));
+        FlushText();
         cairo_set_source_rgb(cr_, 0, 0, 0);
         y_ += kRow;
     }
@@ -100,6 +104,7 @@ public:
         y_ += kRow;
         if (!header_.SignOff.EveryPage) BlockAt(header_.SignOff);
         if (!header_.Footer.EveryPage) BlockAt(header_.Footer);
+        FlushText();
         FinishPage();
         cairo_destroy(cr_);
         cr_ = nullptr;
@@ -112,6 +117,8 @@ public:
     }
 
 private:
+    using GlyphCache = std::unordered_map<std::string, std::vector<std::pair<unsigned long, double>>>;
+
     OutFile out_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
@@ -119,13 +126,70 @@ private:
     int page_ = 0;
     int footLines_ = 0;
     double y_ = 0;
+    double size_ = 0;
+    GlyphCache small_, large_;
+    std::vector<cairo_glyph_t> glyphs_;
+    std::vector<cairo_text_cluster_t> clusters_;
+    std::string text_;
 
     static int Lines(const TextBlock& b) { return b.Empty() ? 0 : 1; }
 
+    // Text as glyphs of the current font: each character is looked up in the font once per size
+    // and then placed from the cache, which spares cairo's text-to-glyph step on every cell. The
+    // glyphs of a row are shown together (FlushText), one text object instead of one per cell.
     void Text(double x, double y, const std::string& dbText) {
         if (dbText.empty()) return;
-        cairo_move_to(cr_, x, y);
-        cairo_show_text(cr_, DbToUtf8(dbText).c_str());
+        const std::string utf8 = DbToUtf8(dbText);
+        cairo_scaled_font_t* font = cairo_get_scaled_font(cr_);
+        GlyphCache& cache = size_ == kFont ? small_ : large_;
+        for (std::size_t at = 0; at < utf8.size();) {
+            const std::size_t width = Utf8Width(static_cast<unsigned char>(utf8[at]));
+            const std::string character = utf8.substr(at, width);
+            at += width;
+            auto it = cache.find(character);
+            if (it == cache.end()) it = cache.emplace(character, Lookup(font, character)).first;
+            for (const auto& [index, advance] : it->second) {
+                glyphs_.push_back(cairo_glyph_t{index, x, y});
+                x += advance;
+            }
+            // The text goes with its glyphs: a CJK font draws several characters with one glyph,
+            // so the glyph alone would not tell a reader of the file which character it was.
+            text_ += character;
+            clusters_.push_back(cairo_text_cluster_t{static_cast<int>(character.size()), static_cast<int>(it->second.size())});
+        }
+    }
+
+    void FlushText() {
+        if (!clusters_.empty())
+            cairo_show_text_glyphs(cr_, text_.data(), static_cast<int>(text_.size()), glyphs_.data(), static_cast<int>(glyphs_.size()),
+                                   clusters_.data(), static_cast<int>(clusters_.size()), cairo_text_cluster_flags_t(0));
+        text_.clear();
+        glyphs_.clear();
+        clusters_.clear();
+    }
+
+    static std::size_t Utf8Width(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+    static std::vector<std::pair<unsigned long, double>> Lookup(cairo_scaled_font_t* font, const std::string& character) {
+        std::vector<std::pair<unsigned long, double>> found;
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(font, 0, 0, character.data(), static_cast<int>(character.size()), &glyphs, &count,
+                                             nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+            return found;
+        for (int i = 0; i < count; ++i) {
+            cairo_text_extents_t extents;
+            cairo_scaled_font_glyph_extents(font, &glyphs[i], 1, &extents);
+            found.emplace_back(glyphs[i].index, extents.x_advance);
+        }
+        cairo_glyph_free(glyphs);
+        return found;
+    }
+
+    void SetSize(double size) {
+        FlushText();
+        size_ = size;
+        cairo_set_font_size(cr_, size);
     }
 
     // One block on one line: its three lines side by side.
@@ -151,9 +215,9 @@ private:
     void StartPage() {
         ++page_;
         y_ = kMargin + 14;
-        cairo_set_font_size(cr_, 15);
+        SetSize(15);
         Text(kMargin, y_, header_.Title);
-        cairo_set_font_size(cr_, kFont);
+        SetSize(kFont);
         Text(kWidth - kMargin - 60, y_, "第 " + std::to_string(page_) + " 页");
         y_ += kRow * 1.4;
         Text(kMargin, y_, "公司: " + header_.Company + "    制表人: " + header_.User + "    制表日期: " + header_.PrintDate);
@@ -165,11 +229,13 @@ private:
             }
         }
         y_ += kRow / 3;
+        FlushText();
         cairo_set_line_width(cr_, 0.6);
         cairo_move_to(cr_, kMargin, y_ - kRow + 2);
         cairo_line_to(cr_, kWidth - kMargin, y_ - kRow + 2);
         cairo_stroke(cr_);
         for (const Column& c : kColumns) Text(c.X, y_, c.Head);
+        FlushText();
         cairo_move_to(cr_, kMargin, y_ + 3);
         cairo_line_to(cr_, kWidth - kMargin, y_ + 3);
         cairo_stroke(cr_);
@@ -184,6 +250,7 @@ private:
             if (header_.Footer.EveryPage) BlockAt(header_.Footer);
             y_ = keep;
         }
+        FlushText();
         cairo_show_page(cr_);
     }
 };
