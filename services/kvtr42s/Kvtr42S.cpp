@@ -2,6 +2,11 @@
 // reads the job's conditions from the parameter array (twelve elements, or seven for the run
 // kind "B"), lists the matching orders of the installation database and writes the report under
 // "<installation>/Reports/": the report file (PDF), the web page (HTML) and the CSV of the rows.
+// Which outputs: a job registered with the report server is looked up there ("GetJob") for the
+// output kinds of its request (bit 1 report file, 2 web page, 4 direct print); a job the server
+// does not know, and a direct query without a job, get the report file and the web page. The
+// web report's run (kind "CR") always writes the web page, which the browser is about to open.
+// The CSV is always written.
 // A job registered with the report server names its files after the web report's main table
 // ("KVTR42" + job number + report number + layout code), so the web viewer finds them; a direct
 // query without a job gets a name of its own. The status text says how many orders were listed
@@ -14,9 +19,10 @@
 #include <filesystem>
 
 #include "InstallationDb.h"
+#include "Kvtr42C/Protocol.h"
 #include "Kvtr42C/SvrController.h"
 #include "RepairCallReport.h"
-#include "platform/Clock.h"
+#include "platform/ClassRegistry.h"
 
 namespace {
 
@@ -52,6 +58,19 @@ std::string Text(const znp::Variant& v) {
     return v.IsEmpty() || v.IsNull() ? std::string() : v.AsString();
 }
 
+// The output kinds of the request of a registered job; 0 when the server cannot tell.
+int RequestedOutputKinds(const std::string& job) {
+    try {
+        const znp::Variant server = znp::CreateOleObject("ReportCounterS.dmReportCounter");
+        const znp::Variant record = znp::OleCall(server, "GetJob", {job});
+        if (!record.IsArray()) return 0;
+        const auto kept = znp::protocol::JobRecord::FromVariant(record, znp::protocol::kDbCodePage);
+        return znp::protocol::ConditionPackage::FromVariant(kept.Package, znp::protocol::kDbCodePage).Env.OutputKinds & 7;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 class Kvtr42Controller : public znp::TSvrController {
 public:
     void Run(const znp::Variant& params) override {
@@ -78,7 +97,7 @@ private:
             throw EBadCondition("作业需要十二项 (或批次作业七项) 的参数数组");
         const int low = params.LowBound();
         const int count = params.HighBound() - low + 1;
-        std::string job, layout, company, user, report;
+        std::string job, layout, company, user, report, kind;
         const znp::Variant* values = nullptr;
         if (count == 12) {
             job = Text(params[low]);
@@ -86,6 +105,7 @@ private:
             company = Text(params[low + 2]);
             user = Text(params[low + 3]);
             values = &params[low + 5];
+            kind = Text(params[low + 7]);
             report = Text(params[low + 8]);
         } else if (count == 7) {
             job = Text(params[low]);
@@ -103,6 +123,9 @@ private:
         run.Today = TodayText();
         run.Folder = (fs::path(InstallationFolder()) / "Reports").string();
         const bool registered = !job.empty() && job != "ERROR" && job != "error";
+        const int kinds = registered ? RequestedOutputKinds(job) : 0;
+        if (kinds != 0) run.Outputs = ReportOutputs{(kinds & 1) != 0, (kinds & 2) != 0, true, (kinds & 4) != 0};
+        if (kind == "CR") run.Outputs.Html = true;
         run.BaseName = registered ? SafeFileName("KVTR42" + job + report + run.Conditions.Layout) : DirectName(run.Conditions.Layout);
 
         const std::string path = znp::storage::InstallationDatabasePath();

@@ -15,7 +15,9 @@
 #include "Kvtr42C/SvrController.h"
 #include "fixture/FormFixture.h"
 #include "fixture/TestPaths.h"
+#include "Kvtr42C/Protocol.h"
 #include "ReportText.h"
+#include "services/ServiceTestSupport.h"
 #include "platform/DynamicLibrary.h"
 #include "services/RepairCallFixture.h"
 
@@ -153,6 +155,36 @@ TEST_F(Kvtr42SModule, TheSevenElementJobOfTheBackgroundRunTakesItsLayoutFromTheC
     ASSERT_FALSE(failed) << status;
     EXPECT_NE(status.find("共列出 1 张叫修单"), std::string::npos) << status;
     EXPECT_TRUE(fs::exists(Reports() / "KVTR4200000009000000090001D.csv"));
+}
+
+// A registered job's request says which outputs it wants: here the web page and direct print
+// (no print system: the spool folder), no report file.
+TEST_F(Kvtr42SModule, ARegisteredJobWritesTheOutputsItsRequestAsksFor) {
+    UseInstalledServices();
+    const Variant server = CreateOleObject("ReportCounterS.dmReportCounter");
+    protocol::ConditionPackage package;
+    package.Env.ProgramId = "KVTR42";
+    package.Env.EnvCount = protocol::Environment::kReportCount;
+    package.Env.ConditionCount = 14;
+    package.Env.OutputKinds = 2 | 4;
+    package.Env.FormatCode = "B";
+    const Variant values = Conditions().Values();
+    for (int i = 1; i <= 14; ++i) {
+        package.Texts.push_back({"c" + std::to_string(i), "n" + std::to_string(i)});
+        package.Values.push_back(values[i]);
+    }
+    const std::string job = VarToStr(OleCall(server, "Request1", {package.ToVariant(), "PC01"}));
+    ASSERT_EQ(job.size(), 8u) << job;
+    ScopedEnv path("PATH", (dir_.Path() / "no-print-system").string());
+    bool failed = true;
+    const std::string status = Run(Job(job, "B", values), failed);
+    ASSERT_FALSE(failed) << status;
+    const std::string base = "KVTR42" + job + job + "0001B";
+    EXPECT_TRUE(fs::exists(Reports() / (base + ".html")));
+    EXPECT_TRUE(fs::exists(Reports() / (base + ".csv")));
+    EXPECT_FALSE(fs::exists(Reports() / (base + ".pdf")));
+    EXPECT_TRUE(fs::exists(Reports() / "Spool" / (base + ".pdf")));
+    EXPECT_NE(status.find("Spool"), std::string::npos) << status;
 }
 
 TEST_F(Kvtr42SModule, BadJobsAreRefusedWithAReasonAndWriteNothing) {
