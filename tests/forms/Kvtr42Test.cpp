@@ -408,6 +408,18 @@ TEST_F(Kvtr42, HostDrivenPanelsTakeTheirSavedValue) {
     EXPECT_EQ(form->sp02->Caption(), "选择单据日期");
 }
 
+// Output boxes ticked by the host count as clicks: the request's output kinds follow them.
+TEST_F(Kvtr42, HostDrivenOutputBoxesSetTheOutputKinds) {
+    auto* form = SetUpForm();
+    const Variant values = Row({Row({"chkHTML", "True"}), Row({"chkView", "False"})});
+    form->RunWithParams(Row({true, Row({2, Row({true, values})})}));
+    const Variant package = SentPackage();
+    ASSERT_TRUE(package.IsArray());
+    EXPECT_EQ(package[0][13], Variant(2));
+    EXPECT_TRUE(form->chkHTML->Checked());
+    EXPECT_FALSE(form->chkView->Checked());
+}
+
 TEST_F(Kvtr42, HostDrivenValuesThatDoNotFitAreRefusedWhole) {
     struct Case {
         const char* name;
