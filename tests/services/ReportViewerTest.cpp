@@ -72,6 +72,11 @@ TEST_F(ReportViewerSite, TheFormsAddressOpensTheJobsReportAndTheListNamesIt) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_NE(answer->body.find("MainTable=KVTR4200000007000000070001B\""), std::string::npos) << answer->body;
+    // The site's own texts are UTF-8, as the page says.
+    EXPECT_NE(answer->body.find(reinterpret_cast<const char*>(u8"报表清单")), std::string::npos) << answer->body;
+    answer = client.Get(Address("KVTR42NONE").c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->body.find(reinterpret_cast<const char*>(u8"报表不存在")), std::string::npos) << answer->body;
 }
 
 TEST_F(ReportViewerSite, OddOrHostileQueryKeysGetAnHttpError) {
