@@ -6,6 +6,8 @@
 #   <dir>/hostdata.ini, messages.ini   what the host's objects answer
 #   <dir>/C_PKG/Kvtr42C.so    the plug-in;  <dir>/S_PKG/KVTR42S.so  its server module
 #   <dir>/Log/  the logs
+#   <dir>/kvtr42.db           the installation database with the demo repair-call orders
+#                             (KV_DEMO_ORDERS, 3000 by default, seed 42: the same data every time)
 # usage: scripts/make-installation.sh BUILD_DIR INSTALL_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,5 +18,6 @@ cp data/TrovaneC.ini data/automation.ini data/hostdata.ini data/messages.ini "$i
 find "$build/services" -maxdepth 2 -name '*.so' -exec cp {} "$inst/" \;
 cp "$build/Kvtr42C.so" "$inst/C_PKG/"
 cp "$build/services/kvtr42s/KVTR42S.so" "$inst/S_PKG/"
+ZNP_INSTALL="$inst" "$build/apps/demodata/kvtr42-demo-data" --orders "${KV_DEMO_ORDERS:-3000}" --seed 42 >&2
 printf '[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nClientPath=%s\nServerPath=%s\nProfileType=0\n' "$inst" "$inst" > "$inst/registry.ini"
 echo "$inst"

@@ -43,7 +43,8 @@ F2Window::F2Window(std::shared_ptr<HostData> data) : data_(std::move(data)) {
 // the rows of which some field contains it. Multi-row: an array of rows (Empty when none);
 // otherwise the first row (Empty when none).
 //
-// Two lookups take their parameters: "CMSMS"/"01" [kind] lists the text sets of that kind as
+// The repair-call lookups come from the installation database when it holds their tables
+// (DatabaseRows); otherwise from the data file, where two lookups take their parameters: "CMSMS"/"01" [kind] lists the text sets of that kind as
 // [number, name, line 1, line 2, line 3]; "RMATA"/"03" [order type, order number] lists the
 // repair-call orders (section "RepairCalls", entries "key=type|number|customer|date") whose type
 // and number begin with the parameters (blanks around them ignored).
@@ -56,7 +57,9 @@ Variant F2Window::Lookup(const Variant& request) {
     std::string filter = DbText(Element(request, 4));
     const Variant& params = Element(request, 2);
     std::vector<std::vector<std::string>> candidates;
-    if (table == "CMSMS" && query == "01") {
+    if (auto rows = DatabaseRows(data_->Folder(), table, query, params)) {
+        candidates = std::move(*rows);
+    } else if (table == "CMSMS" && query == "01") {
         for (const TextSet& set : TextSets(data_->Data(), DbText(Element(params, 0))))
             candidates.push_back({set.Number, set.Name, set.Lines[0], set.Lines[1], set.Lines[2]});
     } else if (table == "RMATA" && query == "03") {

@@ -60,6 +60,7 @@ Validator::Validator(std::shared_ptr<HostData> data) : data_(std::move(data)) {
 //   ADMMB/11  the direct-query restriction by [ProgramId]: [program id, name, kind, Y/N];
 //   GENES/01  a condition scheme by [name, user, program] (FindScheme);
 //   CMSMA/02  the web report site: [address] from "WebReport" "SiteUrl";
+//   CMSMT/01, CMSMS/01  from the installation database's text tables when it has them, else:
 //   CMSMT/01  a program's default print texts by [ProgramId] (PrintTexts);
 //   CMSMS/01  a numbered footer (kind "1") or sign-off block (kind "2") by [kind, number]
 //             (TextSetRow);
@@ -94,6 +95,16 @@ bool Validator::Query(const std::string& table, const std::string& query, const 
         if (site.empty()) return false;
         data = Variant::ArrayOf({site});
         return true;
+    }
+    // A text set is checked by [kind, number]; anything shorter is no check.
+    const bool textSetCheck = Same(table, "CMSMT") || (params.IsArray() && params.DimCount() == 1 &&
+                                                        params.HighBound() - params.LowBound() >= 1);
+    if ((Same(table, "CMSMT") || Same(table, "CMSMS")) && query == "01" && textSetCheck) {
+        if (auto rows = DatabaseRows(data_->Folder(), UpperCase(table), query, params)) {
+            if (rows->empty()) return false;
+            data = RowVariant(rows->front());
+            return true;
+        }
     }
     if (Same(table, "CMSMT") && query == "01") return PrintTexts(file, UpperCase(KeyOf(params)), data);
     if (Same(table, "CMSMS") && query == "01") {

@@ -391,6 +391,35 @@ TEST_F(Kvtr42, HostDrivenConditionsByNameAreSubmitted) {
     EXPECT_EQ(form->ResultCode, 1);
 }
 
+// A panel takes the value a scheme would keep for it: a date range as date texts, a user-choice
+// panel's range or list.
+TEST_F(Kvtr42, HostDrivenPanelsTakeTheirSavedValue) {
+    auto* form = SetUpForm();
+    const std::string f(1, '\x03');
+    const Variant values = Row({Row({"sp02", "sp_Range" + f + "20261201" + f + "20261231"}),
+                                Row({"sp05", "sp_UserChoice" + f + "True" + f + "C001" + f + "C010"}),
+                                Row({"sp06", "sp_Discrete" + f + "E001\x04" + "E002\x04"})});
+    form->RunWithParams(Row({true, Row({2, Row({true, values})})}));
+    const Variant package = SentPackage();
+    ASSERT_TRUE(package.IsArray());
+    EXPECT_EQ(package[2][2], Row({R, "20261201", "20261231"})) << Shown(package[2][2]);
+    EXPECT_EQ(package[2][5], Row({R, "C001", "C010"})) << Shown(package[2][5]);
+    EXPECT_EQ(package[2][6], Row({L, Row({"E001"}), Row({"E002"})})) << Shown(package[2][6]);
+    EXPECT_EQ(form->sp02->Caption(), "选择单据日期");
+}
+
+// Output boxes ticked by the host count as clicks: the request's output kinds follow them.
+TEST_F(Kvtr42, HostDrivenOutputBoxesSetTheOutputKinds) {
+    auto* form = SetUpForm();
+    const Variant values = Row({Row({"chkHTML", "True"}), Row({"chkView", "False"})});
+    form->RunWithParams(Row({true, Row({2, Row({true, values})})}));
+    const Variant package = SentPackage();
+    ASSERT_TRUE(package.IsArray());
+    EXPECT_EQ(package[0][13], Variant(2));
+    EXPECT_TRUE(form->chkHTML->Checked());
+    EXPECT_FALSE(form->chkView->Checked());
+}
+
 TEST_F(Kvtr42, HostDrivenValuesThatDoNotFitAreRefusedWhole) {
     struct Case {
         const char* name;

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "DemoData.h"
+#include "InstallationDb.h"
 #include "Kvtr42C/Exception.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
@@ -288,6 +290,65 @@ TEST_F(HostObjectsTest, ReportLookupsAnswerFromTheInstallationsData) {
     std::vector<Variant> set{"CMSMS", "01", "DB", Variant::ArrayOf({"2", "S02"}), Variant()};
     ASSERT_EQ(OleCall(validator, "CheckValue", set), Variant(true));
     EXPECT_EQ(set[4], Variant::ArrayOf({"S02", "经办人:", "主管:", ""}));
+    for (const Variant& params : {Variant::ArrayOf({"1", "S01"}), Variant::ArrayOf({"1"}), Variant("F01")}) {
+        std::vector<Variant> missing{"CMSMS", "01", "DB", params, Variant()};
+        EXPECT_EQ(OleCall(validator, "CheckValue", missing), Variant(false));
+    }
+}
+
+// With the installation database beside the data file, the report's lookups answer from its
+// repair-call tables: the generated orders, customers, staff and text sets.
+TEST_F(HostObjectsTest, ReportLookupsAnswerFromTheInstallationDatabaseWhenItHasTheTables) {
+    TempDir folder{"kvhostdb"};
+    fs::copy(DataDir() / "hostdata.ini", folder.Path() / "hostdata.ini");
+    fs::copy(DataDir() / "messages.ini", folder.Path() / "messages.ini");
+    {
+        storage::Database db((folder.Path() / "kvtr42.db").string());
+        repaircalls::GenerateDemoData(db, {40, 7});
+    }
+    OleSet(manager, "DataPath", folder.Path().string());
+
+    storage::Database db((folder.Path() / "kvtr42.db").string());
+    auto count = [&](const char* sql) {
+        storage::Statement s(db, sql);
+        s.Step();
+        return static_cast<int>(s.Int(0));
+    };
+    struct Case {
+        const char* type;
+        const char* number;
+        int rows;
+    } orders[] = {{"RM01", "", count("SELECT count(*) FROM RMATA WHERE RMA_TYPE = x'524D3031'")},
+                  {" RM02 ", "", count("SELECT count(*) FROM RMATA WHERE RMA_TYPE = x'524D3032'")},
+                  {"", "", 40},
+                  {"RM01", "20260101", count("SELECT count(*) FROM RMATA WHERE RMA_KEY BETWEEN x'524D303132303236303130313030' AND x'524D303132303236303130313939'")},
+                  {"KV01", "", 0},
+                  {"RM01' OR '1'='1", "", 0}};
+    for (const auto& c : orders) {
+        const Variant rows = Lookup("RMATA", "03", true, "", Variant::ArrayOf({c.type, c.number}));
+        EXPECT_EQ(rows.IsArray() ? rows.HighBound() + 1 : 0, c.rows) << c.type << "-" << c.number;
+    }
+    const Variant first = Lookup("RMATA", "03", false, "", Variant::ArrayOf({"RM01", ""}));
+    ASSERT_TRUE(first.IsArray());
+    EXPECT_EQ(first[0], Variant("RM01"));
+    EXPECT_EQ(VarToStr(first[1]).size(), 11u);
+
+    const Variant customers = Lookup("COPMA", "01", true, "", Variant::ArrayOf({""}));
+    ASSERT_TRUE(customers.IsArray());
+    EXPECT_EQ(customers.HighBound() + 1, 50);
+    EXPECT_EQ(customers[0][0], Variant("C0001"));
+    EXPECT_NE(VarToStr(customers[0][1]).find("有限公司"), std::string::npos);
+    EXPECT_EQ(Lookup("COPMA", "01", true, "C0050", Variant::ArrayOf({""})).HighBound(), 0);
+    EXPECT_EQ(Lookup("CMSMK", "01", true, "", Variant::ArrayOf({"C", "C"})).HighBound() + 1, 30);
+    EXPECT_EQ(Lookup("CMSMS", "01", true, "", Variant::ArrayOf({"2"}))[1], Variant::ArrayOf({"S02", "两级签核", "经办人:", "主管:", ""}));
+
+    Variant validator = OleCall(manager, "Com_Validator");
+    std::vector<Variant> texts{"CMSMT", "01", "DB", Variant::ArrayOf({"kvtr42"}), Variant()};
+    ASSERT_EQ(OleCall(validator, "CheckValue", texts), Variant(true));
+    EXPECT_EQ(texts[4], Variant::ArrayOf({"F01", "Y", "", "本报表仅供内部使用", "", "", "S01", "Y", "", "制表人:", "审核人:", "核准人:"}));
+    std::vector<Variant> set{"CMSMS", "01", "DB", Variant::ArrayOf({"1", "F02"}), Variant()};
+    ASSERT_EQ(OleCall(validator, "CheckValue", set), Variant(true));
+    EXPECT_EQ(set[4], Variant::ArrayOf({"F02", "感谢您的惠顾", "如有疑问请联系客服", ""}));
     for (const Variant& params : {Variant::ArrayOf({"1", "S01"}), Variant::ArrayOf({"1"}), Variant("F01")}) {
         std::vector<Variant> missing{"CMSMS", "01", "DB", params, Variant()};
         EXPECT_EQ(OleCall(validator, "CheckValue", missing), Variant(false));

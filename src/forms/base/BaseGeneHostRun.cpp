@@ -9,6 +9,8 @@
 // carries what the host passed.
 #include "forms/base/BaseGene.h"
 
+#include "controls/SelectPnl.h"
+
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 
@@ -92,6 +94,12 @@ bool TfrmBaseGene::CheckPassedByName(const Variant& values) {
 }
 
 void TfrmBaseGene::PutPassedValue(TComponent* component, const Variant& value) {
+    // A selection panel takes its value as a scheme keeps it (its saved value: the style, then
+    // the ends of a range or the rows of a list); its own text is only its caption.
+    if (auto* panel = dynamic_cast<TSelectPanel*>(component)) {
+        panel->ApplySaveValue(VarToStr(value));
+        return;
+    }
     const ClassInfo& cls = component->ClassType();
     // A number (also one written as text) picks an item of a list; a text is the control's text.
     int number = 0;

@@ -89,6 +89,8 @@ public:
     bool AutoExecute(int mode) override;
     void QuickPick(std::uint16_t key, TControl* control) override;
     void BuildSchemeKeys() override;
+    // A host-driven tick of an output box is a click, so the output kinds follow it.
+    void PutPassedValue(TComponent* component, const Variant& value) override;
 
     // Stores the layout code: upper case, trimmed, at most its first 10 characters.
     void SetFormatCode(const std::string& code);

@@ -47,6 +47,15 @@ void TfrmBaseRpt::chkViewClick(TObject*) {
     Output.OutputKinds = static_cast<std::uint8_t>(kinds);
 }
 
+void TfrmBaseRpt::PutPassedValue(TComponent* component, const Variant& value) {
+    for (TBitCheckBox* box : {chkView, chkHTML, chkDirectPrint}) {
+        if (!box || component != box) continue;
+        if (value.AsBoolean() != box->Checked()) box->Click();
+        return;
+    }
+    TfrmBaseOpt::PutPassedValue(component, value);
+}
+
 void TfrmBaseRpt::ResetOptions() {
     TfrmBaseOpt::ResetOptions();
     if (chkDirectPrint) chkDirectPrint->SetChecked(false);

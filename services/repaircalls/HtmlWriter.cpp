@@ -1,0 +1,98 @@
+// The web page of a report: one UTF-8 file with its style inside, readable without any script.
+#include "ReportText.h"
+#include "ReportWriters.h"
+
+namespace znp::repaircalls {
+
+namespace {
+
+std::string Escaped(const std::string& dbText) {
+    const std::string text = DbToUtf8(dbText);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+class HtmlWriter : public ReportSink {
+public:
+    explicit HtmlWriter(const std::string& path) : out_(path) {}
+
+    void Begin(const ReportHeader& h) override {
+        header_ = h;
+        out_.Write(
+            "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">\n<title>" + Escaped(h.Title) +
+            "</title>\n<style>body{font-family:\"Noto Sans CJK SC\",sans-serif;margin:16px;font-size:13px}"
+            "h1{font-size:20px;margin:0 0 4px}table{border-collapse:collapse;width:100%}"
+            "th,td{border:1px solid #999;padding:2px 4px;text-align:left;vertical-align:top}"
+            "th{background:#dde}tr.line td{background:#f6f6f6}td.num{text-align:right}"
+            ".meta{margin:2px 0}.cond{color:#333}.note{margin-top:12px}.sign span{display:inline-block;min-width:12em}"
+            "</style></head><body>\n");
+        out_.Write("<h1 id=\"title\">" + Escaped(h.Title) + "</h1>\n<div class=\"meta\">公司: " + Escaped(h.Company) +
+                   " &nbsp; 制表人: " + Escaped(h.User) + " &nbsp; 制表日期: " + Escaped(h.PrintDate) + "</div>\n");
+        for (const auto& c : h.Conditions) out_.Write("<div class=\"cond\">" + Escaped(c) + "</div>\n");
+        out_.Write("<table id=\"orders\"><thead><tr><th>单号</th><th>单据日期</th><th>审核日期</th><th>客户</th>"
+                   "<th>接单人员</th><th>审核状态</th><th>状态码</th><th>派工码</th><th>产品</th><th>序号</th>"
+                   "<th>故障描述</th></tr></thead>\n<tbody>\n");
+    }
+
+    void Order(const OrderRow& o) override {
+        row_.clear();
+        row_ += "<tr class=\"order\"><td>" + Escaped(o.Type) + "-" + Escaped(o.Number) + "</td><td>" +
+                FormatDate(o.DocDate, header_.DateType) + "</td><td>" + FormatDate(o.ApprovalDate, header_.DateType) +
+                "</td><td>" + Escaped(o.CustomerId) + " " + Escaped(o.CustomerName) + "</td><td>" + Escaped(o.StaffId) +
+                " " + Escaped(o.StaffName) + "</td><td>" + Escaped(ApprovalName(o.Approval)) + "</td><td>" +
+                Escaped(StatusName(o.Status)) + "</td><td>" + Escaped(DispatchName(o.Dispatch)) + "</td><td>" +
+                Escaped(o.Product) + "</td><td>" + Escaped(o.SerialNo) + "</td><td>" + Escaped(o.Fault) + "</td></tr>\n";
+        out_.Write(row_);
+    }
+
+    void Line(const OrderRow&, const LineRow& l) override {
+        row_.clear();
+        row_ += "<tr class=\"line\"><td></td><td colspan=\"2\">&nbsp;&nbsp;项次 " + std::to_string(l.LineNo) + "</td><td>" +
+                Escaped(l.PartNo) + "</td><td colspan=\"3\">" + Escaped(l.PartName) + "</td><td class=\"num\">" +
+                std::to_string(l.Qty) + "</td><td class=\"num\">" + FormatAmount(l.Price) +
+                "</td><td class=\"num\" colspan=\"2\">" + FormatAmount(l.Price * static_cast<double>(l.Qty)) + "</td></tr>\n";
+        out_.Write(row_);
+    }
+
+    void End(const ReportTotals& t) override {
+        out_.Write("</tbody></table>\n");
+        if (t.Orders == 0) out_.Write("<p id=\"empty\">" + Escaped("没有符合条件的叫修单") + "</p>\n");
+        std::string totals = "合计: " + std::to_string(t.Orders) + " 张叫修单";
+        if (header_.Details)
+            totals += ", " + std::to_string(t.Lines) + " 项, 数量 " + std::to_string(t.Qty) + ", 金额 " + FormatAmount(t.Amount);
+        out_.Write("<p id=\"totals\">" + Escaped(totals) + "</p>\n");
+        if (!header_.SignOff.Empty()) Block("sign", header_.SignOff);
+        if (!header_.Footer.Empty()) Block("note", header_.Footer);
+        out_.Write("</body></html>\n");
+        out_.Close();
+    }
+
+private:
+    OutFile out_;
+    ReportHeader header_;
+    std::string row_;
+
+    void Block(const char* kind, const TextBlock& b) {
+        std::string text = std::string("<div class=\"") + kind + " note\">";
+        for (const auto& line : b.Lines)
+            if (!line.empty()) text += "<span>" + Escaped(line) + "</span> ";
+        out_.Write(text + "</div>\n");
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ReportSink> MakeHtmlWriter(const std::string& path) { return std::make_unique<HtmlWriter>(path); }
+
+}  // namespace znp::repaircalls
