@@ -117,7 +117,8 @@ bool UpdateModuleFile(const std::string& updateInfo, const std::string& fileName
         const size_t slash = fileName.find_last_of("\\/");
         const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
         const std::string folder = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-        const std::string remoteName = LowerCase(WithSeparator(description.SourceFolder()) + name) + ".zip";
+        // Only the file name is put in lower case: this platform's folder names are case-sensitive.
+        const std::string remoteName = WithSeparator(description.SourceFolder()) + LowerCase(name) + ".zip";
         const std::string localName = WithSeparator(TempFolder()) + name + ".zip";
 
         Repeat(
