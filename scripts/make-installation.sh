@@ -5,7 +5,10 @@
 #   <dir>/automation.ini      automation classes and the service libraries beside it
 #   <dir>/hostdata.ini, messages.ini   what the host's objects answer
 #   <dir>/C_PKG/Kvtr42C.so    the plug-in;  <dir>/S_PKG/KVTR42S.so  its server module
+#   <dir>/MultiLanguage/CHS|CHT|ENG/*.Lng   the language packs
 #   <dir>/Log/  the logs
+# KV_UI_CODEPAGE=936|950|437 sets the installation's user-interface code page (section "CodePage"
+# of TrovaneC.ini); without it the machine's code page counts.
 # usage: scripts/make-installation.sh BUILD_DIR INSTALL_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,8 +16,15 @@ build=$(realpath "$1")
 inst=$(realpath -m "$2")
 mkdir -p "$inst/Log" "$inst/C_PKG" "$inst/S_PKG"
 cp data/TrovaneC.ini data/automation.ini data/hostdata.ini data/messages.ini "$inst/"
+rm -rf "$inst/MultiLanguage"
+cp -r data/MultiLanguage "$inst/"
+if [ -n "${KV_UI_CODEPAGE:-}" ]; then
+  printf '\n[CodePage]\nUICodePage=%s\n' "$KV_UI_CODEPAGE" >> "$inst/TrovaneC.ini"
+fi
 find "$build/services" -maxdepth 2 -name '*.so' -exec cp {} "$inst/" \;
 cp "$build/Kvtr42C.so" "$inst/C_PKG/"
 cp "$build/services/kvtr42s/KVTR42S.so" "$inst/S_PKG/"
 printf '[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nClientPath=%s\nServerPath=%s\nProfileType=0\n' "$inst" "$inst" > "$inst/registry.ini"
+# Module self-update is off: this installation has no update source ("GoAhead" 1 turns it on).
+printf '\n[HKEY_LOCAL_MACHINE\\Software\\PLQR\\Hobrand]\nGoAhead=0\n' >> "$inst/registry.ini"
 echo "$inst"

@@ -4,7 +4,7 @@
 // closes it.
 //
 //   hostshell [--plugin FILE] [--show] [--execute MODE [--value NAME=VALUE]...] [--click NAME]...
-//             [--job] [USER COMPANY DATABASE [WINDOW [CONTEXT]]]
+//             [--job] [--captions] [USER COMPANY DATABASE [WINDOW [CONTEXT]]]
 //
 // --execute hands the controller the command [0, [MODE, [true, [[NAME, VALUE], ...]]]]: the
 // condition values by component name, then the run of the mode (0 only hands them over). A value
@@ -13,6 +13,8 @@
 // --click presses a button of the form by its name as a user would (an enabled, visible button
 // only), for instance "btnWebDesign" for the web report or "btnDesign" for report design.
 // --job prints the request that the report server keeps under the job number the form reported.
+// --captions shows the form (the language packs of the installation's interface code page are
+// applied on showing) and prints its caption and the caption or text of each of its controls.
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -55,9 +57,28 @@ const char* NotificationName(int code) {
     }
 }
 
+// The form's caption, then every owned control's caption (or text, for edits and combo boxes)
+// that is not empty, in the order of ownership.
+void PrintCaptions(znp::TComponent& form) {
+    std::cout << "Captions (interface code page " << InterfaceCodePage() << "):" << std::endl;
+    auto print = [](const znp::TComponent& c) {
+        for (const char* property : {"Caption", "Text"}) {
+            const znp::PropInfo* prop = c.ClassType().FindProperty(property);
+            if (!prop || !prop->Get || prop->Kind != znp::TypeKind::String) continue;
+            const std::string value = prop->Get(c).AsString();
+            if (value.empty()) continue;
+            std::cout << "  " << (c.Name().empty() ? c.ClassName() : c.Name()) << "." << property << " = "
+                      << ToTerminal(value) << std::endl;
+            return;
+        }
+    };
+    print(form);
+    for (const znp::TComponent* c : form.OwnedComponents()) print(*c);
+}
+
 int Usage() {
     std::cerr << "usage: hostshell [--plugin FILE] [--show] [--execute MODE [--value NAME=VALUE]...] [--click NAME]... "
-                 "[--job] [USER COMPANY DATABASE [WINDOW [CONTEXT]]]\n";
+                 "[--job] [--captions] [USER COMPANY DATABASE [WINDOW [CONTEXT]]]\n";
     return 2;
 }
 
@@ -69,6 +90,7 @@ int main(int argc, char** argv) {
     std::optional<int> executeMode;
     std::vector<std::string> clicks;
     bool printJob = false;
+    bool captions = false;
     std::vector<std::string> hostArgs;
     std::vector<Variant> values;
     for (int i = 1; i < argc; ++i) {
@@ -76,6 +98,7 @@ int main(int argc, char** argv) {
         if (arg == "--plugin" && i + 1 < argc) plugin = argv[++i];
         else if (arg == "--show") show = true;
         else if (arg == "--job") printJob = true;
+        else if (arg == "--captions") show = captions = true;
         else if (arg == "--execute" && i + 1 < argc) executeMode = std::atoi(argv[++i]);
         else if (arg == "--click" && i + 1 < argc) clicks.push_back(argv[++i]);
         else if (arg == "--value" && i + 1 < argc) {
@@ -136,6 +159,10 @@ int main(int argc, char** argv) {
         if (show && !controller->IsFormFreed()) {
             controller->SetVisible(-1);
             std::cout << "GetVisible -> " << controller->GetVisible() << std::endl;
+        }
+        if (captions && !controller->IsFormFreed()) {
+            if (auto* form = znp::Application().FindControl(static_cast<znp::HWND>(controller->GetHandle())))
+                PrintCaptions(*form);
         }
         if (executeMode && !controller->IsFormFreed()) {
             Variant command = Variant::ArrayOf({Variant(0), Variant::ArrayOf({Variant(*executeMode),

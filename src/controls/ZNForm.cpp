@@ -105,6 +105,11 @@ void TZNForm::ApplyLangPacks(TComponent* target) {
     if (!target || !LangController) return;
     // The class names from the platform's form class (exclusive) down to Target's own class:
     // packs of derived classes are applied last and so win.
+    // A form shown for the first time is converted to the interface's code page only after its
+    // packs are applied (the condition forms convert at the end of their show): the pack texts
+    // must then reach it as program texts, or the conversion would turn them a second time.
+    // GBK holds the traditional characters too, so nothing is lost on the way.
+    LangController->TextCodePage = !Converted && UIConvertKind() == 2 ? "936" : "";
     std::vector<std::string> names;
     for (const ClassInfo* c = &target->ClassType(); c && !TForm::StaticClass().InheritsFrom(*c); c = c->Parent())
         names.insert(names.begin(), c->Name());

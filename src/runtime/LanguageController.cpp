@@ -173,7 +173,7 @@ void TLanguageController::Open() {
     notes_.clear();
     if (langFile_.empty()) throw LanguageControllerError("Cannot Find File " + langFile_ + "!");
     auto document = std::make_unique<pugi::xml_document>();
-    LoadLangPack(langFile_, codePage_, *document, &notes_);
+    LoadLangPack(langFile_, TextCodePage.empty() ? codePage_ : TextCodePage, *document, &notes_);
     document_ = std::move(document);
     reader_ = std::make_unique<TLangReader>(*document_, *excludeControls_, this, BeforeLoadComponent,
                                             AfterLoadComponent);

@@ -81,6 +81,10 @@ public:
     // The reader of the loaded pack; raises "No active LanguageController!" without one.
     TLangReader& Reader() const;
 
+    // The code page the pack texts are turned into on the next activation; empty: the one of the
+    // language folder (the user-interface code page).
+    std::string TextCodePage;
+
     TNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TLoadComponentEvent BeforeLoadComponent, AfterLoadComponent;
 
