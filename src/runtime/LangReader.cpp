@@ -14,6 +14,8 @@ namespace znp {
 
 namespace {
 
+constexpr int kMaxLineIndex = 9999;
+
 TObject* ObjectProperty(TObject* object, const std::string& name) {
     const PropInfo* prop = object->ClassType().FindProperty(name);
     return prop && prop->GetObject ? prop->GetObject(*object) : nullptr;
@@ -104,6 +106,12 @@ bool ApplyPath(TComponent* component, const std::string& path, const std::string
     if (auto* strings = dynamic_cast<TStringList*>(target)) {
         if (index < 0) {
             why = "a line number is needed for a list";
+            return false;
+        }
+        // A pack names lines of captions and lists, not millions of them: a wild number must
+        // not make the form fill its memory with empty lines.
+        if (index > kMaxLineIndex) {
+            why = "line " + std::to_string(index) + " is beyond the last line a pack may name";
             return false;
         }
         strings->BeginUpdate();

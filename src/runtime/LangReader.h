@@ -8,7 +8,8 @@
 //                       columns; an index outside the list leaves the walk where it was, so the
 //                       rest of the path applies to the list view itself
 //   Items_5, Lines_0    as the last step: line n of the string-list property; empty lines are
-//                       added until line n exists (a combo box keeps its chosen item)
+//                       added until line n exists (a combo box keeps its chosen item); a line
+//                       number past 9999 is refused
 //
 // A step that names no object, a property that does not exist or a value it does not accept
 // skips that attribute only; the reader notes it (Problems) and goes on with the rest.

@@ -227,8 +227,10 @@ TEST_F(LangControllerTest, ListLinesAreAddedUpToTheIndexAndTheChosenItemStays) {
     combo->SetName("cbo08");
     for (const char* item : {"全部", "未结案", "已结案"}) combo->Items()->Add(item);
     combo->SetItemIndex(1);
-    const auto problems = Apply(&holder, R"(<r><cbo08 Items_5="Sixth" Items_1="Open"/></r>)");
-    EXPECT_TRUE(problems.empty());
+    const auto problems =
+        Apply(&holder, R"(<r><cbo08 Items_5="Sixth" Items_1="Open" Items_2000000000="far away"/></r>)");
+    ASSERT_EQ(1u, problems.size()) << "a wild line number is refused, not filled up to";
+    EXPECT_NE(std::string::npos, problems[0].find("Items_2000000000"));
     EXPECT_EQ((std::vector<std::string>{"全部", "Open", "已结案", "", "", "Sixth"}), combo->Items()->Items());
     EXPECT_EQ(1, combo->ItemIndex());
     EXPECT_EQ("Open", combo->Text());
