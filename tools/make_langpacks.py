@@ -91,7 +91,7 @@ DIALOGS = {
 
 
 # Words the character tables turn into the wrong traditional form in this program's sense.
-TRADITIONAL_FIXES = {'籤核': '簽核', '後臺': '後台', '型別': '類型'}
+TRADITIONAL_FIXES = {'籤核': '簽核', '後臺': '後台', '型別': '類型', '稽核': '審核'}
 
 
 def load_table(path):
