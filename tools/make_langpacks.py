@@ -60,13 +60,13 @@ KEYS = {
     },
 }
 
-# Dialogs whose forms are built by other units: component -> {property: text}. The form element is
-# named after the form instance.
+# Dialogs whose form files come from other units: component -> {property: text}; the component
+# "" stands for the form itself (the root element's attributes). Only names the dialogs are known
+# to have are listed; the root element's name does not matter.
 DIALOGS = {
     'TfrmGeneCondition': ('frmGeneCondition', {
         'lblCondition': {'Caption': '         方案名'},
         'gbDateFields': {'Caption': '日期字段'},
-        'lblDateCondition': {'Caption': '      条件'},
         'edSetDate': {'Caption': '变动日期'},
         'spDate_B': {'Caption': '起始日期'},
         'spDate_E': {'Caption': '截止日期'},
@@ -80,12 +80,11 @@ DIALOGS = {
         'btnCancel': {'Caption': '取消'},
     }),
     'TfrmNotify': ('frmNotify', {
-        'frmNotify': {'Caption': '被通知人'},
+        '': {'Caption': '被通知人'},
         'BitBtn1': {'Caption': '确定'},
-        'BitBtn2': {'Caption': '取消'},
     }),
     'TfrmPortalUser': ('frmPortalUser', {
-        'frmPortalUser': {'Caption': 'Portal 用户信息查询'},
+        '': {'Caption': 'Portal 用户信息查询'},
     }),
 }
 
@@ -183,9 +182,11 @@ def xml_value(text):
 
 
 def write_pack(path, root, components, keys):
-    out = ['<?xml version="1.0" encoding="UTF-8"?>', f'<{root}>']
+    own = [attrs for name, attrs in components if name == '']
+    head = ''.join(f' {a}={xml_value(v)}' for attrs in own for a, v in attrs)
+    out = ['<?xml version="1.0" encoding="UTF-8"?>', f'<{root}{head}>']
     for name, attrs in components:
-        if attrs:
+        if attrs and name:
             out.append(f'  <{name} ' + ' '.join(f'{a}={xml_value(v)}' for a, v in attrs) + '/>')
     for key, text in keys:
         out.append(f'  <{key} Msg={xml_value(text)}/>')
@@ -201,11 +202,11 @@ def main():
     for path in sorted(glob.glob(os.path.join(ROOT, 'src', '**', '*.form'), recursive=True)):
         cls, form, components = parse_form(path)
         packs[cls] = (form, components)
-    for cls, (form, spec) in DIALOGS.items():
+    for cls, (form, controls) in DIALOGS.items():
         if cls in packs:
             continue  # the form file exists now and speaks for itself
         components = []
-        for name, props in spec.items():
+        for name, props in controls.items():
             attrs = []
             for prop, value in props.items():
                 if isinstance(value, list):
