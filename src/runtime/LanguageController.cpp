@@ -32,7 +32,8 @@ LanguageFolder FindLanguageFolder(TDesignType designType) {
     TStringList codes;
     codes.SetText("936=CHS\r\n950=CHT\r\n437=ENG");
     const std::string code = codes.Values(uiCodePage);
-    if (code.empty() || uiCodePage.empty()) return {};
+    // Without an installation there is no language folder (not one below the working folder).
+    if (code.empty() || uiCodePage.empty() || installPath.empty()) return {};
     const std::string folder = installPath + "MultiLanguage/" + code + "/";
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) return {};

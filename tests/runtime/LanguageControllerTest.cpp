@@ -61,6 +61,14 @@ TEST_F(LangControllerTest, TheFolderFollowsTheInterfaceCodePage) {
         Install(c.codePage, c.folders);
         EXPECT_EQ(c.folder.empty() ? "" : Mid() + c.folder, LanguageDir(TDesignType::dtClient));
     }
+    // No installation folder: no language folder, not even one below the working folder.
+    SetTrovane("ClientPath", "");
+    SetAnsiCodePage("950");
+    std::filesystem::create_directories(Root() + "/MultiLanguage/CHT");
+    const auto working = std::filesystem::current_path();
+    std::filesystem::current_path(Root());
+    EXPECT_EQ("", LanguageDir(TDesignType::dtClient));
+    std::filesystem::current_path(working);
 }
 
 TEST_F(LangControllerTest, AnUnknownCodePageHasNoPacksAndEveryLookupGivesItsDefault) {
