@@ -148,6 +148,17 @@ TEST_F(ModuleUpdateTest, AnOutOfDateModuleIsReplacedAndACurrentOneKept) {
     EXPECT_EQ("new module", ReadTextFile(Module()));
 }
 
+TEST_F(ModuleUpdateTest, ATruncatedDescriptionKeepsTheModule) {
+    SwitchOn();
+    WriteZip(Source() + "xs.dll.zip", {{"xS.DLL", "new module"}});
+    for (const std::string& info : {std::string("<Modify>20240105"), std::string("Modify = '2024"), std::string()}) {
+        SCOPED_TRACE(info);
+        std::string error;
+        EXPECT_TRUE(UpdateModuleFile(info, Module(), false, error)) << error;
+        EXPECT_EQ("old module", ReadTextFile(Module()));
+    }
+}
+
 TEST_F(ModuleUpdateTest, ANetworkShareIsRefusedOnlyWhenOutOfDate) {
     SwitchOn();
     const std::string share = "//srv" + Module();
