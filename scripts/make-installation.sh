@@ -5,9 +5,12 @@
 #   <dir>/automation.ini      automation classes and the service libraries beside it
 #   <dir>/hostdata.ini, messages.ini   what the host's objects answer
 #   <dir>/C_PKG/Kvtr42C.so    the plug-in;  <dir>/S_PKG/KVTR42S.so  its server module
+#   <dir>/MultiLanguage/CHS|CHT|ENG/*.Lng   the language packs
 #   <dir>/Log/  the logs
 #   <dir>/kvtr42.db           the installation database with the demo repair-call orders
 #                             (KV_DEMO_ORDERS, 3000 by default, seed 42: the same data every time)
+# KV_UI_CODEPAGE=936|950|437 sets the installation's user-interface code page (section "CodePage"
+# of TrovaneC.ini); without it the machine's code page counts.
 # usage: scripts/make-installation.sh BUILD_DIR INSTALL_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,9 +18,16 @@ build=$(realpath "$1")
 inst=$(realpath -m "$2")
 mkdir -p "$inst/Log" "$inst/C_PKG" "$inst/S_PKG"
 cp data/TrovaneC.ini data/automation.ini data/hostdata.ini data/messages.ini "$inst/"
+rm -rf "$inst/MultiLanguage"
+cp -r data/MultiLanguage "$inst/"
+if [ -n "${KV_UI_CODEPAGE:-}" ]; then
+  printf '\n[CodePage]\nUICodePage=%s\n' "$KV_UI_CODEPAGE" >> "$inst/TrovaneC.ini"
+fi
 find "$build/services" -maxdepth 2 -name '*.so' -exec cp {} "$inst/" \;
 cp "$build/Kvtr42C.so" "$inst/C_PKG/"
 cp "$build/services/kvtr42s/KVTR42S.so" "$inst/S_PKG/"
 ZNP_INSTALL="$inst" "$build/apps/demodata/kvtr42-demo-data" --orders "${KV_DEMO_ORDERS:-3000}" --seed 42 >&2
 printf '[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nClientPath=%s\nServerPath=%s\nProfileType=0\n' "$inst" "$inst" > "$inst/registry.ini"
+# Module self-update is off: this installation has no update source ("GoAhead" 1 turns it on).
+printf '\n[HKEY_LOCAL_MACHINE\\Software\\PLQR\\Hobrand]\nGoAhead=0\n' >> "$inst/registry.ini"
 echo "$inst"

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libopencc-dev opencc libcurl4-openssl-dev libpugixml-dev locales libsqlite3-dev)
+          libopencc-dev opencc libcurl4-openssl-dev libpugixml-dev locales libsqlite3-dev
+          libarchive-dev)
 # The repair-call list's outputs (PDF in a CJK font), its web viewer, and what its tests open
 # the outputs with (pdftotext, a headless browser).
 packages+=(libcairo2-dev fonts-noto-cjk libcpp-httplib-dev poppler-utils chromium)

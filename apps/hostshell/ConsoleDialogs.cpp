@@ -4,10 +4,26 @@
 
 #include "Kvtr42C/Variant.h"
 #include "platform/Forms.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 
+std::string InterfaceCodePage() {
+    static const std::string codePage = [] {
+        znp::Registry registry;
+        std::string folder;
+        if (registry.OpenKeyReadOnly("Software\\ZNP\\Trovane")) folder = registry.ReadString("ClientPath");
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        const std::string machine = znp::AnsiCodePage();
+        if (folder.empty()) return machine;
+        const std::string ui = znp::IniFile(folder + "TrovaneC.ini").ReadString("CodePage", "UICodePage", machine);
+        return ui == "936" || ui == "950" || ui == "437" ? ui : machine;
+    }();
+    return codePage;
+}
+
 std::string ToTerminal(const std::string& text) {
-    std::u16string wide = znp::BytesToWide(text, znp::AnsiCodePage());
+    std::u16string wide = znp::BytesToWide(text, InterfaceCodePage());
     std::string out = znp::WideToBytes(wide, "65001");
     for (char& c : out)
         if (c == '\r') c = '\n';
@@ -15,7 +31,7 @@ std::string ToTerminal(const std::string& text) {
 }
 
 std::string FromTerminal(const std::string& text) {
-    return znp::WideToBytes(znp::BytesToWide(text, "65001"), znp::AnsiCodePage());
+    return znp::WideToBytes(znp::BytesToWide(text, "65001"), InterfaceCodePage());
 }
 
 znp::TModalResult ConsoleDialogs::ShowMessageBox(const znp::MessageBoxRequest& request) {

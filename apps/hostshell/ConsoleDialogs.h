@@ -18,6 +18,11 @@ public:
     std::optional<std::string> SchemeName;
 };
 
+// The code page of the texts the plug-in hands out: the installation's user-interface code page
+// ("UICodePage" of section "CodePage" in its TrovaneC.ini, found through the registry stand-in's
+// "ClientPath"), else the machine's.
+std::string InterfaceCodePage();
+
 // A text of the user-interface code page in the terminal's encoding (UTF-8), and back.
 std::string ToTerminal(const std::string& text);
 std::string FromTerminal(const std::string& text);

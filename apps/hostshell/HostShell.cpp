@@ -4,7 +4,7 @@
 // closes it.
 //
 //   hostshell [--plugin FILE] [--show] [--execute MODE [--value NAME=VALUE]...] [--click NAME]...
-//             [--scheme-name NAME] [--open-scheme NAME]... [--schemes] [--job]
+//             [--scheme-name NAME] [--open-scheme NAME]... [--schemes] [--job] [--captions]
 //             [USER COMPANY DATABASE [WINDOW [CONTEXT]]]
 //
 // --execute, --click, --open-scheme and --schemes act in the order given.
@@ -20,6 +20,8 @@
 // --open-scheme selects the scheme of that name in the scheme list and opens it ("开启(&O)").
 // --schemes prints the scheme list.
 // --job prints the request that the report server keeps under the job number the form reported.
+// --captions shows the form (the language packs of the installation's interface code page are
+// applied on showing) and prints its caption and the caption or text of each of its controls.
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -63,9 +65,28 @@ const char* NotificationName(int code) {
     }
 }
 
+// The form's caption, then every owned control's caption (or text, for edits and combo boxes)
+// that is not empty, in the order of ownership.
+void PrintCaptions(znp::TComponent& form) {
+    std::cout << "Captions (interface code page " << InterfaceCodePage() << "):" << std::endl;
+    auto print = [](const znp::TComponent& c) {
+        for (const char* property : {"Caption", "Text"}) {
+            const znp::PropInfo* prop = c.ClassType().FindProperty(property);
+            if (!prop || !prop->Get || prop->Kind != znp::TypeKind::String) continue;
+            const std::string value = prop->Get(c).AsString();
+            if (value.empty()) continue;
+            std::cout << "  " << (c.Name().empty() ? c.ClassName() : c.Name()) << "." << property << " = "
+                      << ToTerminal(value) << std::endl;
+            return;
+        }
+    };
+    print(form);
+    for (const znp::TComponent* c : form.OwnedComponents()) print(*c);
+}
+
 int Usage() {
     std::cerr << "usage: hostshell [--plugin FILE] [--show] [--execute MODE [--value NAME=VALUE]...] [--click NAME]... "
-                 "[--scheme-name NAME] [--open-scheme NAME]... [--schemes] [--job] "
+                 "[--scheme-name NAME] [--open-scheme NAME]... [--schemes] [--job] [--captions] "
                  "[USER COMPANY DATABASE [WINDOW [CONTEXT]]]\n";
     return 2;
 }
@@ -111,6 +132,7 @@ int main(int argc, char** argv) {
     std::vector<Action> actions;
     std::optional<std::string> schemeName;
     bool printJob = false;
+    bool captions = false;
     std::vector<std::string> hostArgs;
     std::vector<Variant> values;
     for (int i = 1; i < argc; ++i) {
@@ -123,6 +145,7 @@ int main(int argc, char** argv) {
         else if (arg == "--click" && i + 1 < argc) actions.push_back({Action::Click, argv[++i]});
         else if (arg == "--open-scheme" && i + 1 < argc) actions.push_back({Action::OpenScheme, argv[++i]});
         else if (arg == "--scheme-name" && i + 1 < argc) schemeName = argv[++i];
+        else if (arg == "--captions") show = captions = true;
         else if (arg == "--value" && i + 1 < argc) {
             std::string pair = argv[++i];
             auto eq = pair.find('=');
@@ -183,6 +206,10 @@ int main(int argc, char** argv) {
         if (show && !controller->IsFormFreed()) {
             controller->SetVisible(-1);
             std::cout << "GetVisible -> " << controller->GetVisible() << std::endl;
+        }
+        if (captions && !controller->IsFormFreed()) {
+            if (auto* form = znp::Application().FindControl(static_cast<znp::HWND>(controller->GetHandle())))
+                PrintCaptions(*form);
         }
         for (const Action& action : actions) {
             if (controller->IsFormFreed()) break;

@@ -7,7 +7,7 @@
 #include "controls/GSpdBtn.h"
 #include "controls/SelectPnl.h"
 #include "controls/ZNForm.h"
-#include "controls/ZNFormLangController.h"
+#include "runtime/LanguageController.h"
 #include "controls/ZnEdit.h"
 #include "controls/ZnRadio.h"
 #include "controls/ZnSpinEdit.h"

@@ -1,12 +1,16 @@
 #include "controls/ZNForm.h"
 
+#include <filesystem>
+
 #include "controls/ZNFormDisabledImage.h"
-#include "controls/ZNFormLangController.h"
 #include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "platform/FormReader.h"
+#include "platform/SysUtils.h"
 #include "platform/SystemInfo.h"
 #include "runtime/CodeConverter.h"
+#include "runtime/LangReader.h"
+#include "runtime/LanguageController.h"
 #include "runtime/LibStrs.h"
 
 KV_STORED_FORM(ZNForm)
@@ -97,11 +101,42 @@ std::string TZNForm::GBToBig5Text(const std::string& text) const {
     return ZnConverter ? ZnConverter->GBToBig5(text) : text;
 }
 
-void TZNForm::ApplyLangPacks(TComponent*) {}
+void TZNForm::ApplyLangPacks(TComponent* target) {
+    if (!target || !LangController) return;
+    // The class names from the platform's form class (exclusive) down to Target's own class:
+    // packs of derived classes are applied last and so win.
+    // A form shown for the first time is converted to the interface's code page only after its
+    // packs are applied (the condition forms convert at the end of their show): the pack texts
+    // must then reach it as program texts, or the conversion would turn them a second time.
+    // GBK holds the traditional characters too, so nothing is lost on the way.
+    LangController->TextCodePage = !Converted && UIConvertKind() == 2 ? "936" : "";
+    std::vector<std::string> names;
+    for (const ClassInfo* c = &target->ClassType(); c && !TForm::StaticClass().InheritsFrom(*c); c = c->Parent())
+        names.insert(names.begin(), c->Name());
+    for (const std::string& name : names) {
+        LangController->SetLangPackageName(name);
+        std::error_code ec;
+        if (LangController->LangFile().empty() || !std::filesystem::is_regular_file(LangController->LangFile(), ec))
+            continue;
+        // A broken pack costs its own texts only: the form keeps its built-in ones for that class,
+        // the other packs still apply, and the reason is logged.
+        try {
+            // Every show reads the pack file again.
+            LangController->SetActive(false);
+            LangController->SetActive(true);
+            TLangReader& reader = LangController->Reader();
+            reader.ReadComponent(target);
+            LangController->LogProblems(reader.TakeProblems());
+        } catch (const LanguageControllerError& e) {
+            LangController->LogProblems({e.what()});
+        }
+    }
+}
 
-void TZNForm::GetLangText(const std::string&, const std::string&, std::string& text, bool convertDefault,
+void TZNForm::GetLangText(const std::string& section, const std::string& key, std::string& text, bool convertDefault,
                           const std::string& defaultText) {
-    text = convertDefault ? ToUI(defaultText) : defaultText;
+    const std::string fallback = convertDefault ? ToUI(defaultText) : defaultText;
+    text = ReadLangText(LangController ? LangController->DesignType : TDesignType::dtClient, section, key, fallback);
 }
 
 }  // namespace znp

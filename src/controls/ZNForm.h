@@ -66,8 +66,8 @@ public:
     std::string DBToUI(const char* text) const { return DBToUI(std::string(text)); }
     std::string UIToDB(const char* text) const { return UIToDB(std::string(text)); }
 
-    // Applies the language packs of the form's class chain to Target (filled in with the
-    // language packs; nothing until then).
+    // Applies the language packs of the form's class chain to Target, base classes first; a
+    // class without a pack is skipped. A pack that cannot be read is logged and skipped.
     virtual void ApplyLangPacks(TComponent* target);
     // A text of the language packs by section and key; Default (converted to the interface's
     // code page when ConvertDefault) when none is found.

@@ -8,6 +8,20 @@
 
 namespace znp {
 
+// --- TListColumn -----------------------------------------------------------------------------
+
+const ClassInfo& TListColumn::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c("TListColumn", &TPersistent::StaticClass());
+        c.Field("Caption", &TListColumn::Caption);
+        c.Field("Width", &TListColumn::Width);
+        c.Field("Alignment", &TListColumn::Alignment);
+        c.Field("AutoSize", &TListColumn::AutoSize);
+        return c;
+    }();
+    return info;
+}
+
 // --- TListItem -------------------------------------------------------------------------------
 
 const ClassInfo& TListItem::StaticClass() {

@@ -42,7 +42,9 @@ private:
     bool selected_ = false;
 };
 
-struct TListColumn {
+// A column of a list view; its fields are published, so that language packs reach them by name.
+struct TListColumn : public TPersistent {
+    ZNP_DECLARE_CLASS()
     std::string Caption;
     int Width = 50;
     TAlignment Alignment = TAlignment::taLeftJustify;

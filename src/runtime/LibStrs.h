@@ -29,6 +29,7 @@
 
 namespace znp {
 
+class TObject;
 class TComponent;
 class TWinControl;
 
@@ -158,6 +159,12 @@ void SetOrdPropByName(TComponent* component, const std::string& name, long value
 // Event properties: the handler (a TEvent held in std::any); empty when there is none.
 std::any GetMethodPropByName(const TComponent* component, const std::string& name);
 void SetMethodPropByName(TComponent* component, const std::string& name, const std::any& handler);
+
+// Sets the property reached by Path from Object: "Font.Name" is property Name of the object held
+// in Object's object property Font (any number of steps). An integer property takes a colour name
+// ("clBtnFace") for its number; an enumeration or set takes a text value trimmed. False, with the
+// property unchanged, when a step or the property does not exist or the value is not accepted.
+bool SetPropByPath(TObject* object, const std::string& path, const Variant& value);
 
 // Sends Control a left-button-down message, then a left-button-up message, with these parameters.
 void SimulateClick(TWinControl* control, std::uintptr_t wParam, std::intptr_t lParam);

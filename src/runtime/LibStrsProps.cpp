@@ -1,6 +1,8 @@
 // Published properties reached by name, and the simulated mouse click.
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/FormReader.h"
+#include "platform/SysUtils.h"
 #include "platform/PropText.h"
 #include "runtime/LibStrs.h"
 
@@ -55,6 +57,33 @@ void SetMethodPropByName(TComponent* component, const std::string& name, const s
     const PropInfo* prop = Find(component, name);
     if (!prop || prop->Kind != TypeKind::Method || !prop->SetMethod) return;
     prop->SetMethod(*component, handler);
+}
+
+bool SetPropByPath(TObject* object, const std::string& path, const Variant& value) {
+    if (!object || path.empty()) return false;
+    if (const size_t dot = path.find('.'); dot != std::string::npos) {
+        const PropInfo* holder = object->ClassType().FindProperty(path.substr(0, dot));
+        if (!holder || !holder->GetObject) return false;
+        return SetPropByPath(holder->GetObject(*object), path.substr(dot + 1), value);
+    }
+    const PropInfo* prop = object->ClassType().FindProperty(path);
+    if (!prop || !prop->Set) return false;
+    try {
+        if (!value.IsText() && IsOrdinal(prop->Kind) && value.IsNumeric()) {
+            // A number for an ordinal: its value, whatever names the type has.
+            prop->Set(*object, prop->Kind == TypeKind::Boolean ? Variant(value.AsInteger() != 0)
+                                                               : Variant(static_cast<int>(value.AsInteger())));
+            return true;
+        }
+        std::string text = VarToStr(value);
+        int number = 0;
+        if (prop->Kind == TypeKind::Integer && !TextToInt(text, number) && IdentToColor(Trim(text), number))
+            text = std::to_string(number);
+        if (prop->Kind == TypeKind::Enumeration || prop->Kind == TypeKind::Set) text = Trim(text);
+        return SetPropFromText(*object, *prop, text, TOrdinalText::Names);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void SimulateClick(TWinControl* control, std::uintptr_t wParam, std::intptr_t lParam) {

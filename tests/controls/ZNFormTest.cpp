@@ -7,7 +7,7 @@
 #include "controls/KitClasses.h"
 #include "controls/ZNForm.h"
 #include "controls/ZNFormDisabledImage.h"
-#include "controls/ZNFormLangController.h"
+#include "runtime/LanguageController.h"
 #include "controls/Qelres.h"
 #include "platform/Application.h"
 #include "platform/ExtCtrls.h"

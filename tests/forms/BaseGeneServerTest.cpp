@@ -19,7 +19,10 @@
 #include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "platform/ClassRegistry.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Registry.h"
 #include "platform/SystemInfo.h"
+#include "runtime/Logs.h"
 #include "runtime/CodeConverter.h"
 #include "runtime/TranslatorTestSupport.h"
 
@@ -587,6 +590,37 @@ TEST_F(ServerModule, TheFirstUsableCopyIsTakenAndAMissingOneIsFetchedIntoThePack
     std::string path = "x";
     EXPECT_FALSE(form->FindServerModule({}, path));
     EXPECT_EQ(path, "");
+}
+
+// With updating switched on, a module that the update library finds out of date and cannot fetch
+// is not run; the file stays as it was, and a current module runs as before.
+TEST_F(ServerModule, AModuleThatCannotBeBroughtUpToDateIsNotRun) {
+    const std::string programFolder = fs::path(installation_->Folder()).parent_path().string() + "/bin/";
+    SetProgramFolder(programFolder);
+    const auto searchPath = LibrarySearchPath();
+    AddLibrarySearchFolder((BuildDir() / "services" / "zarivizuzu").string());
+    const std::string path = Install(WorkFolders({"S_PKG"})[0]);
+    {
+        Registry registry;
+        ASSERT_TRUE(registry.OpenKey("Software\\PLQR\\Hobrand", true));
+        registry.WriteString("GoAhead", "1");
+    }
+    const std::string before = std::string(std::istreambuf_iterator<char>(std::ifstream(path, std::ios::binary).rdbuf()), {});
+    auto* form = CreateSetUp();
+    fakes_.Manager().FileList["kvtr42s.dll"] = "<Modify>29991231235959</Modify><Path>" + root_ + "/nowhere/KVTR42S.DLL</Path>";
+    EXPECT_FALSE(Run(form, "R", Variant("v")));
+    EXPECT_TRUE(Runs().empty());
+    const std::string after = std::string(std::istreambuf_iterator<char>(std::ifstream(path, std::ios::binary).rdbuf()), {});
+    EXPECT_EQ(before, after);
+    std::ifstream log(AlertLogFileName(programFolder, "ZARiviZuzuNewFileU", "D"));
+    const std::string logText((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(logText.find("DownLoad new file["), std::string::npos) << logText;
+
+    fakes_.Manager().FileList["kvtr42s.dll"] = "Modify = '20000101' Path = '" + root_ + "/nowhere/KVTR42S.DLL'";
+    EXPECT_TRUE(Run(form, "R", Variant("v")));
+    EXPECT_EQ(Runs().size(), 1u);
+    SetLibrarySearchPath(searchPath);
+    SetProgramFolder("");
 }
 
 }  // namespace
