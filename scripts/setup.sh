@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libopencc-dev opencc libcurl4-openssl-dev libpugixml-dev locales libsqlite3-dev)
+# The Qt window of the forms and a font with the Chinese characters it shows.
+packages+=(qt6-base-dev fonts-noto-cjk)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -282,6 +282,25 @@ TEST_F(ComponentModel, ModalShowingReturnsTheScriptedResultAndHides) {
     Application().SetDialogs(nullptr);
 }
 
+// With no one to ask, a lookup takes the first row (every row of a multiple pick) and the date
+// picker its start date.
+TEST_F(ComponentModel, HeadlessPicksAnswerWithoutAsking) {
+    ScriptedDialogs dialogs;
+    struct Case {
+        size_t rows;
+        bool multi;
+        std::vector<int> picked;
+    };
+    const Case cases[] = {{3, false, {0}}, {3, true, {0, 1, 2}}, {0, false, {}}, {0, true, {}}};
+    for (const Case& c : cases) {
+        LookupRequest request;
+        request.MultiRow = c.multi;
+        request.Rows.assign(c.rows, {"x"});
+        EXPECT_EQ(dialogs.ChooseRows(request), c.picked) << c.rows << " " << c.multi;
+    }
+    EXPECT_EQ(dialogs.PickDate("20240105"), "20240105");
+}
+
 TEST_F(ComponentModel, FreeingAComponentFreesWhatItOwnsAndLeavesItsOwner) {
     TComponent owner(nullptr);
     auto* a = new TComponent(&owner);
