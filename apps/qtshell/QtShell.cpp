@@ -33,6 +33,7 @@
 #include "platform/SystemInfo.h"
 #include "runtime/TrovaneINI.h"
 #include "view/qt/FormView.h"
+#include "view/qt/FormWindows.h"
 #include "view/qt/PopupMenus.h"
 #include "view/qt/QtDialogs.h"
 #include "view/qt/ViewText.h"
@@ -117,13 +118,16 @@ int main(int argc, char** argv) {
     // The machine's code page is read from the locale before Qt may switch the process to a
     // UTF-8 locale of its own.
     znp::AnsiCodePage();
-    QApplication app(argc, argv);
+    // Qt reads options of its own from the command line ("-plugin" among them): it gets none.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     // The interface's code page decides how the model's byte texts read.
     znp::TTrovaneIniC settings;
     const std::string codePage = settings.UICodePage().empty() ? std::string("936") : settings.UICodePage();
     auto dialogs = std::make_shared<znp::view::QtDialogs>(codePage);
     znp::Application().SetDialogs(dialogs);
     znp::view::InstallPopupMenus();
+    znp::view::InstallFormWindows(codePage);
 
     void* library = dlopen(options.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     const int opened = controller->Open(Variant::ArrayOf(params));
+    const qint64 openMs = clock.elapsed();
     znp::Application().ProcessMessages();
     auto* form = controller->IsFormFreed()
                      ? nullptr
@@ -157,10 +162,13 @@ int main(int argc, char** argv) {
         std::cerr << "the form did not open (Open -> " << opened << ")\n";
         return 3;
     }
+    QElapsedTimer windowClock;
+    windowClock.start();
     auto view = std::make_unique<znp::view::FormView>(*form, znp::view::ViewOptions{codePage});
     controller->SetVisible(-1);
     app.processEvents();
-    std::cout << "window open in " << clock.elapsed() << " ms" << std::endl;
+    std::cout << "form opened by the plug-in in " << openMs << " ms, window built and shown in " << windowClock.elapsed()
+              << " ms" << std::endl;
     if (!view->Placeholders().empty()) std::cout << view->Placeholders().size() << " controls drawn as placeholders" << std::endl;
     if (!options.captions.empty()) ApplyCaptions(*form, options.captions, codePage);
 

@@ -5,6 +5,7 @@
 
 #include "platform/Application.h"
 #include "platform/ClassInfo.h"
+#include "platform/FormHooks.h"
 #include "platform/FormReader.h"
 #include "platform/Forms.h"
 #include "platform/Strings.h"
@@ -278,6 +279,23 @@ TEST_F(ComponentModel, ModalShowingReturnsTheScriptedResultAndHides) {
     EXPECT_EQ(form->ShowModal(), mrCancel);  // nothing scripted: the user closes the window
     ASSERT_EQ(dialogs->Records().size(), 2u);
     EXPECT_EQ(dialogs->Records()[0].FormClass, "TfrmProbe");
+    TObject::Free(form);
+    Application().SetDialogs(nullptr);
+}
+
+// A window layer hears of forms shown modelessly only; modal ones go through the dialog service.
+TEST_F(ComponentModel, AWindowLayerHearsOfFormsShownModelessly) {
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    Application().SetDialogs(dialogs);
+    std::vector<TCustomForm*> shown;
+    TFormShownHandler previous = SetFormShownHandler([&](TCustomForm& f) { shown.push_back(&f); });
+    auto* form = Construct<TfrmProbe>(nullptr);
+    dialogs->OnNextModal([](TCustomForm& f) { f.ModalResult = mrOk; });
+    form->ShowModal();
+    EXPECT_TRUE(shown.empty());
+    form->Show();
+    EXPECT_EQ(shown, std::vector<TCustomForm*>{form});
+    SetFormShownHandler(previous);
     TObject::Free(form);
     Application().SetDialogs(nullptr);
 }

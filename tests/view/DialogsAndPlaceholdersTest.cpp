@@ -14,11 +14,13 @@
 
 #include "platform/Application.h"
 #include "platform/ClassInfo.h"
+#include "platform/ComCtrls.h"
 #include "platform/Forms.h"
 #include "platform/StdButtons.h"
 #include "platform/StdCtrls.h"
 #include "platform/SystemLog.h"
 #include "view/qt/FormView.h"
+#include "view/qt/FormWindows.h"
 #include "view/qt/QtDialogs.h"
 #include "view/qt/ViewText.h"
 
@@ -153,6 +155,34 @@ TEST(QtDialogsModal, AModalFormEndsWithTheResultOfTheButtonPressed) {
     EXPECT_FALSE(form->Visible());
     TObject::Free(form);
     Application().SetDialogs(std::make_shared<ScriptedDialogs>());
+}
+
+// A form the model shows by itself, like the waiting window with its animation, gets a window
+// of its own that goes with the form.
+TEST(FormWindows, AFormShownByTheModelGetsAWindowUntilItGoes) {
+    view::InstallFormWindows("936");
+    auto* form = Construct<TForm>(nullptr);
+    form->SetBounds(0, 0, 158, 51);
+    auto* animate = Construct<TAnimate>(form);
+    animate->SetParent(form);
+    animate->SetBounds(68, 8, 16, 16);
+    form->Show();
+    view::FormView* view = view::ViewOfForm(form);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->Window()->isVisible());
+    EXPECT_NE(view->WidgetOf(animate), nullptr);
+    EXPECT_TRUE(view->Placeholders().empty());
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(view::ViewOfForm(form), view) << "one window per form";
+    TObject::Free(form);
+    EXPECT_TRUE(view->Destroyed());
+    view::UninstallFormWindows();
+
+    auto* later = Construct<TForm>(nullptr);
+    later->Show();
+    EXPECT_EQ(view::ViewOfForm(later), nullptr) << "without the handler nothing opens";
+    TObject::Free(later);
 }
 
 // The host's lookup window and date picker as real dialogs.

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +28,7 @@
 #include "platform/SystemLog.h"
 #include "view/ViewFixture.h"
 #include "view/qt/ViewText.h"
+#include "view/qt/Widgets.h"
 
 using namespace znp;
 using namespace znp::test;
@@ -79,7 +79,7 @@ TEST_F(WindowFollowsModel, EveryControlHasAWidgetAtItsBoundsWithItsCaption) {
         if (auto* radio = qobject_cast<QRadioButton*>(w)) {
             EXPECT_EQ(radio->text(), caption) << c.Name();
         }
-        if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        if (auto* group = dynamic_cast<view::GroupFrame*>(w)) {
             EXPECT_EQ(group->title(), plain) << c.Name();
         }
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !dynamic_cast<TMaskEdit*>(&c)) {
@@ -205,7 +205,7 @@ TEST_F(WindowFollowsModel, RelabellingTheFormRelabelsTheWindow) {
     EXPECT_EQ(WidgetOf<QPushButton>("btnOk")->text(), "Background");
     EXPECT_EQ(WidgetOf<QPushButton>("btnCancel")->text(), "Cancel");
     EXPECT_EQ(WidgetOf<QCheckBox>("chk10")->text(), "Print line details");
-    EXPECT_EQ(WidgetOf<QGroupBox>("grpNote")->title(), "Footer");
+    EXPECT_EQ(dynamic_cast<view::GroupFrame*>(WidgetOf("grpNote"))->title(), "Footer");
     auto* tabs = WidgetOf<QTabWidget>("pgOption");
     EXPECT_EQ(tabs->tabText(tabs->indexOf(view_->WidgetOf(form->tsOption1))), "Basic");
 }

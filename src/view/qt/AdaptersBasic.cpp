@@ -1,7 +1,6 @@
 // Adapters of the containers, labels, edits and the animation.
 #include <QAbstractSpinBox>
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +19,7 @@
 #include "view/qt/ControlAdapter.h"
 #include "view/qt/FormView.h"
 #include "view/qt/ViewText.h"
+#include "view/qt/Widgets.h"
 
 namespace znp::view {
 
@@ -73,23 +73,6 @@ protected:
     }
 };
 
-// Panels draw their bevel and their caption in the middle.
-class PanelWidget : public QFrame {
-public:
-    using QFrame::QFrame;
-    QString caption;
-    Qt::Alignment alignment = Qt::AlignCenter;
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        QFrame::paintEvent(e);
-        if (caption.trimmed().isEmpty()) return;
-        QPainter p(this);
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        p.drawText(contentsRect(), (alignment | Qt::AlignVCenter).toInt(), caption);
-    }
-};
-
 class PanelAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
@@ -128,7 +111,7 @@ class GroupBoxAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* box = new QGroupBox(parent);
+        auto* box = new GroupFrame(parent);
         box->setObjectName(QString::fromStdString(control_.Name()));
         box->setAutoFillBackground(true);
         widget_ = box;
@@ -136,14 +119,14 @@ public:
     }
 
 protected:
-    void ApplyText() override { static_cast<QGroupBox*>(widget_.data())->setTitle(PlainCaption()); }
+    void ApplyText() override { static_cast<GroupFrame*>(widget_.data())->setTitle(PlainCaption()); }
 };
 
 class LabelAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* label = new QLabel(parent);
+        auto* label = new ModelLabel(parent);
         label->setObjectName(QString::fromStdString(control_.Name()));
         widget_ = label;
         return label;

@@ -1,6 +1,5 @@
 // Adapters of buttons (with their pictures and disabled images), check boxes and radio controls.
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -14,6 +13,7 @@
 #include "view/qt/ControlAdapter.h"
 #include "view/qt/FormView.h"
 #include "view/qt/ViewText.h"
+#include "view/qt/Widgets.h"
 
 namespace znp::view {
 
@@ -268,14 +268,15 @@ class RadioGroupAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* box = new QGroupBox(parent);
+        auto* box = new GroupFrame(parent);
         box->setObjectName(QString::fromStdString(control_.Name()));
+        box->setAutoFillBackground(true);
         widget_ = box;
         return box;
     }
 
 protected:
-    void ApplyText() override { static_cast<QGroupBox*>(widget_.data())->setTitle(PlainCaption()); }
+    void ApplyText() override { static_cast<GroupFrame*>(widget_.data())->setTitle(PlainCaption()); }
     void ApplyBounds() override {
         ControlAdapter::ApplyBounds();
         Arrange();

@@ -94,12 +94,15 @@ void ControlAdapter::ApplyAll() {
                           TViewAspect::Items, TViewAspect::Selection, TViewAspect::Checked, TViewAspect::Enabled,
                           TViewAspect::Visible})
         Apply(a);
-    if (widget_) {
-        // The short part of a hint ("short|long") is the tool tip.
-        const std::string& hint = control_.Hint;
-        widget_->setToolTip(ToQt(hint.substr(0, hint.find('|')), view_.CodePage()));
-    }
+    ApplyHint();
     ApplyState();
+}
+
+void ControlAdapter::ApplyHint() {
+    if (!widget_) return;
+    const std::string& hint = control_.Hint;
+    const QString tip = ToQt(hint.substr(0, hint.find('|')), view_.CodePage());
+    if (widget_->toolTip() != tip) widget_->setToolTip(tip);
 }
 
 void ControlAdapter::ApplyBounds() {

@@ -30,6 +30,8 @@ public:
     // What has no notification of its own (read-only state, pictures, menus) is read again
     // whenever the control tells anything.
     virtual void ApplyState() {}
+    // The hint has no notification either: its short part ("short|long") is the tool tip.
+    void ApplyHint();
 
     // Where the widgets of the control's children go.
     virtual QWidget* ChildHost() const { return widget_; }

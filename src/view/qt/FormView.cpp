@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <algorithm>
 
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
+#include "platform/StdCtrls.h"
 #include "platform/SystemLog.h"
 #include "view/qt/KeyMap.h"
 #include "view/qt/ViewText.h"
@@ -151,7 +153,10 @@ void FormView::Flush() {
     }
     if (destroyed_) return;
     SyncChildren(*form_);
-    for (auto& [control, adapter] : adapters_) adapter->ApplyState();
+    for (auto& [control, adapter] : adapters_) {
+        adapter->ApplyState();
+        adapter->ApplyHint();
+    }
     SyncFocus();
 }
 
@@ -345,6 +350,22 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
                 UserType(FromQt(im->commitString(), CodePage()));
                 return true;
             }
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            // A click into an edit puts the model's caret (and selection) where Qt put it.
+            auto* line = qobject_cast<QLineEdit*>(widget);
+            auto* edit = dynamic_cast<TCustomEdit*>(ControlOf(widget));
+            if (!line || !edit || form_->ActiveControl() != edit) return false;
+            const QString text = line->text();
+            const int from = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+            const int length = line->hasSelectedText() ? static_cast<int>(line->selectedText().size()) : 0;
+            const int start = static_cast<int>(FromQt(text.left(from), CodePage()).size());
+            const int bytes = static_cast<int>(FromQt(text.mid(from, length), CodePage()).size());
+            Dispatch([&] {
+                edit->SetSelStart(start);
+                edit->SetSelLength(bytes);
+            });
             return false;
         }
         case QEvent::Resize:
