@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QTableWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -16,11 +18,13 @@
 #include "platform/ClassInfo.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Menus.h"
 #include "platform/StdButtons.h"
 #include "platform/StdCtrls.h"
 #include "platform/SystemLog.h"
 #include "view/qt/FormView.h"
 #include "view/qt/FormWindows.h"
+#include "view/qt/PopupMenus.h"
 #include "view/qt/QtDialogs.h"
 #include "view/qt/ViewText.h"
 
@@ -183,6 +187,50 @@ TEST(FormWindows, AFormShownByTheModelGetsAWindowUntilItGoes) {
     later->Show();
     EXPECT_EQ(view::ViewOfForm(later), nullptr) << "without the handler nothing opens";
     TObject::Free(later);
+}
+
+// A pop-up menu the model opens shows its items as the model has them; the one chosen is clicked
+// in the model.
+TEST(PopupMenus, TheChosenItemIsClickedInTheModel) {
+    view::InstallPopupMenus();
+    auto* form = Construct<TForm>(nullptr);
+    form->SetBounds(0, 0, 200, 100);
+    auto* button = Construct<TButton>(form);
+    button->SetParent(form);
+    auto* menu = Construct<TPopupMenu>(form);
+    std::vector<std::string> clicked;
+    const char* names[] = {"miFirst", "miOff", "miThird"};
+    for (const char* name : names) {
+        auto* item = Construct<TMenuItem>(form);
+        item->SetName(name);
+        item->Caption = name;
+        item->OnClick = TNotifyEvent(&clicked, name, [&clicked, name](TObject*) { clicked.push_back(name); });
+        menu->Items()->Add(item);
+    }
+    menu->Items()->Items(1)->Enabled = false;
+    {
+        view::FormView view(*form);
+        form->Show();
+        QStringList shown;
+        std::vector<bool> enabled;
+        QTimer::singleShot(0, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(popup, nullptr);
+            for (QAction* action : popup->actions()) {
+                shown << action->text();
+                enabled.push_back(action->isEnabled());
+            }
+            popup->actions().at(2)->trigger();
+            popup->close();
+        });
+        menu->PopupComponent = button;
+        view.Dispatch([&] { menu->Popup(10, 10); });
+        EXPECT_EQ(shown, (QStringList{"miFirst", "miOff", "miThird"}));
+        EXPECT_EQ(enabled, (std::vector<bool>{true, false, true}));
+        EXPECT_EQ(clicked, std::vector<std::string>{"miThird"});
+    }
+    SetPopupHandler(nullptr);
+    TObject::Free(form);
 }
 
 // The host's lookup window and date picker as real dialogs.
