@@ -10,6 +10,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
 # The repair-call list's outputs (PDF in a CJK font), its web viewer, and what its tests open
 # the outputs with (pdftotext, a headless browser).
 packages+=(libcairo2-dev fonts-noto-cjk libcpp-httplib-dev poppler-utils chromium)
+# The Qt window of the forms.
+packages+=(qt6-base-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

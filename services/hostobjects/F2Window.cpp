@@ -1,5 +1,6 @@
 #include "HostObjects.h"
 #include "Kvtr42C/Exception.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/SysUtils.h"
 
@@ -27,10 +28,12 @@ std::string TodayText() {
 
 F2Window::F2Window(std::shared_ptr<HostData> data) : data_(std::move(data)) {
     Method("F2GetData", 1, [this](std::vector<Variant>& args) { return Lookup(args[0]); });
-    // No one to ask headless: the picker answers the date it was opened with, or today.
+    // The picker opens on the date it was given, or today; headless it answers that date.
     Method("ShowInputDay", 1, [](std::vector<Variant>& args) -> Variant {
         std::string start = DbText(Element(args[0], 1));
-        return start.size() == 8 ? start : TodayText();
+        if (start.size() != 8) start = TodayText();
+        const std::string picked = Application().Dialogs().PickDate(start);
+        return picked.empty() ? Variant() : Variant(picked);
     });
     // GetPhrase(UserId, DbName by reference, window handle): the user's phrase, else "Default".
     Method("GetPhrase", 3, [this](std::vector<Variant>& args) -> Variant {
@@ -73,15 +76,26 @@ Variant F2Window::Lookup(const Variant& request) {
     } else {
         candidates = LookupRows(data_->Data(), table, query);
     }
+    // The user picks from the rows that pass the filter (headless: the first one, or all of a
+    // multiple pick).
+    LookupRequest pick;
+    pick.Caption = table;
+    pick.MultiRow = multiRow;
     std::vector<Variant> rows;
     for (const auto& row : candidates) {
         bool keep = filter.empty();
         for (const auto& field : row) keep = keep || field.find(filter) != std::string::npos;
-        if (keep) rows.push_back(RowVariant(row));
+        if (!keep) continue;
+        rows.push_back(RowVariant(row));
+        pick.Rows.push_back(row);
     }
     if (rows.empty()) return Variant();
-    if (!multiRow) return rows.front();
-    return Variant::ArrayOf(std::move(rows));
+    std::vector<Variant> picked;
+    for (int index : Application().Dialogs().ChooseRows(pick))
+        if (index >= 0 && index < static_cast<int>(rows.size())) picked.push_back(rows[static_cast<size_t>(index)]);
+    if (picked.empty()) return Variant();
+    if (!multiRow) return picked.front();
+    return Variant::ArrayOf(std::move(picked));
 }
 
 }  // namespace znp::host

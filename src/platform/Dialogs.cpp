@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include <algorithm>
+
 #include "platform/Forms.h"
 
 namespace znp {
@@ -18,6 +20,13 @@ TModalResult ButtonResult(TMsgDlgButtons button) {
         case mbYesToAll: return mrYesToAll;
         default: return mrNone;
     }
+}
+
+std::vector<int> DialogService::ChooseRows(const LookupRequest& request) {
+    std::vector<int> picked;
+    const int count = request.MultiRow ? static_cast<int>(request.Rows.size()) : std::min<int>(1, static_cast<int>(request.Rows.size()));
+    for (int i = 0; i < count; ++i) picked.push_back(i);
+    return picked;
 }
 
 TModalResult ScriptedDialogs::ShowMessageBox(const MessageBoxRequest& request) {

@@ -47,6 +47,14 @@ struct DialogRecord {
     TModalResult Result = mrNone;
 };
 
+// A list the user picks from (the host's lookup window): rows of texts in CodePage.
+struct LookupRequest {
+    std::string Caption;
+    std::vector<std::vector<std::string>> Rows;
+    bool MultiRow = false;
+    std::string CodePage = "936";
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
@@ -54,6 +62,12 @@ public:
     // Runs the modal loop of a form that is already shown; returns when the form's ModalResult
     // is set (the loop treats a result still unset at its end as Cancel).
     virtual void RunModal(TCustomForm& form) = 0;
+    // The rows the user picked, in order; empty when the pick was cancelled. With no one to ask,
+    // a single pick takes the first row and a multiple pick every row.
+    virtual std::vector<int> ChooseRows(const LookupRequest& request);
+    // The date the user picked as yyyymmdd (Start is one too, or empty for today); empty when
+    // cancelled. With no one to ask, Start.
+    virtual std::string PickDate(const std::string& start) { return start; }
 };
 
 // The headless service. Boxes are answered from a queue of results, then by the default

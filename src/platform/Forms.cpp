@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Application.h"
+#include "platform/FormHooks.h"
 #include "platform/FormReader.h"
 #include "platform/StdButtons.h"
 
@@ -73,9 +74,23 @@ void TCustomForm::SetVisible(bool value) {
     }
 }
 
+namespace {
+TFormShownHandler& FormShownHandler() {
+    static TFormShownHandler handler;
+    return handler;
+}
+}  // namespace
+
+TFormShownHandler SetFormShownHandler(TFormShownHandler handler) {
+    TFormShownHandler previous = std::move(FormShownHandler());
+    FormShownHandler() = std::move(handler);
+    return previous;
+}
+
 void TCustomForm::Show() {
     SetVisible(true);
     BringToFront();
+    if (!modal_ && FormShownHandler()) FormShownHandler()(*this);
 }
 
 void TCustomForm::Hide() { SetVisible(false); }

@@ -1,6 +1,7 @@
 // Menus: items nested in items, pop-up menus and main menus.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,5 +98,10 @@ public:
     int PopupX = 0, PopupY = 0;
     TNotifyEvent OnPopup;
 };
+
+// A window layer shows pop-up menus: the handler runs after OnPopup of every Popup (none is set
+// headless, where Popup only records where the menu would open). Answers the previous handler.
+using TPopupHandler = std::function<void(TPopupMenu& menu)>;
+TPopupHandler SetPopupHandler(TPopupHandler handler);
 
 }  // namespace znp

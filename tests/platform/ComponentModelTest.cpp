@@ -5,6 +5,7 @@
 
 #include "platform/Application.h"
 #include "platform/ClassInfo.h"
+#include "platform/FormHooks.h"
 #include "platform/FormReader.h"
 #include "platform/Forms.h"
 #include "platform/Strings.h"
@@ -280,6 +281,42 @@ TEST_F(ComponentModel, ModalShowingReturnsTheScriptedResultAndHides) {
     EXPECT_EQ(dialogs->Records()[0].FormClass, "TfrmProbe");
     TObject::Free(form);
     Application().SetDialogs(nullptr);
+}
+
+// A window layer hears of forms shown modelessly only; modal ones go through the dialog service.
+TEST_F(ComponentModel, AWindowLayerHearsOfFormsShownModelessly) {
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    Application().SetDialogs(dialogs);
+    std::vector<TCustomForm*> shown;
+    TFormShownHandler previous = SetFormShownHandler([&](TCustomForm& f) { shown.push_back(&f); });
+    auto* form = Construct<TfrmProbe>(nullptr);
+    dialogs->OnNextModal([](TCustomForm& f) { f.ModalResult = mrOk; });
+    form->ShowModal();
+    EXPECT_TRUE(shown.empty());
+    form->Show();
+    EXPECT_EQ(shown, std::vector<TCustomForm*>{form});
+    SetFormShownHandler(previous);
+    TObject::Free(form);
+    Application().SetDialogs(nullptr);
+}
+
+// With no one to ask, a lookup takes the first row (every row of a multiple pick) and the date
+// picker its start date.
+TEST_F(ComponentModel, HeadlessPicksAnswerWithoutAsking) {
+    ScriptedDialogs dialogs;
+    struct Case {
+        size_t rows;
+        bool multi;
+        std::vector<int> picked;
+    };
+    const Case cases[] = {{3, false, {0}}, {3, true, {0, 1, 2}}, {0, false, {}}, {0, true, {}}};
+    for (const Case& c : cases) {
+        LookupRequest request;
+        request.MultiRow = c.multi;
+        request.Rows.assign(c.rows, {"x"});
+        EXPECT_EQ(dialogs.ChooseRows(request), c.picked) << c.rows << " " << c.multi;
+    }
+    EXPECT_EQ(dialogs.PickDate("20240105"), "20240105");
 }
 
 TEST_F(ComponentModel, FreeingAComponentFreesWhatItOwnsAndLeavesItsOwner) {

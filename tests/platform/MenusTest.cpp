@@ -69,3 +69,25 @@ TEST_F(MenuTest, NestingAndFreeing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window layer shows the menu: its handler runs after OnPopup, with the point recorded.
+TEST_F(MenuTest, AWindowLayerIsAskedToShowTheMenuAfterOnPopup) {
+    menu->OnPopup = log.Notify("popup");
+    std::vector<std::string> order;
+    TPopupHandler previous = SetPopupHandler([&](TPopupMenu& shown) {
+        EXPECT_EQ(&shown, menu);
+        EXPECT_EQ(shown.PopupX, 40);
+        EXPECT_EQ(shown.PopupY, 60);
+        EXPECT_EQ(log.lines.size(), 1u) << "OnPopup ran first";
+        order.push_back("shown");
+    });
+    menu->Popup(40, 60);
+    EXPECT_EQ(order, std::vector<std::string>{"shown"});
+    SetPopupHandler(previous);
+    menu->Popup(1, 2);  // headless again: nothing is shown
+    EXPECT_EQ(order.size(), 1u);
+}
+
+}  // namespace

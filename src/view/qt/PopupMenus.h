@@ -1,0 +1,11 @@
+// Pop-up menus of the model shown as Qt menus where the model opens them.
+#pragma once
+
+namespace znp::view {
+
+// Installs the platform's pop-up handler: a menu opens under the component it was opened for
+// (or at the point the model gave), its items' captions, enabling, visibility and checks as the
+// model has them; a chosen item is clicked in the model.
+void InstallPopupMenus();
+
+}  // namespace znp::view
