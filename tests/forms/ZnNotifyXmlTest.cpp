@@ -38,11 +38,13 @@ TEST(RecipientXml, RowsWithAnIdBecomeConsecutiveElementsAndReadBack) {
     };
     const std::string xml = BuildRecipients(grid);
     EXPECT_EQ(xml, kDecl + "<Root><R1 ID=\"U01\" Name=\"张三\" Mob=\"13800000000\" Mail=\"z@example.com\" Type=\"1\" "
-                           "Msg=\"YNY\"/><R2 ID=\"U03\" Name=\"\" Msg=\"\"/></Root>");
+                           "Msg=\"YNY\"/><R2 ID=\"U03\" Name=\"\" Msg=\"NNN\"/></Root>");
     const auto rows = ParseRecipients(xml, kSystem);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], RowOf({"U01", "张三", "13800000000", "z@example.com", kSystem, "Y", "", "Y"}));
     EXPECT_EQ(rows[1], RowOf({"U03"}));
+    // Read back and written again, each switch stays in its place.
+    EXPECT_EQ(BuildRecipients(rows), xml);
 }
 
 TEST(RecipientXml, NoIdAnywhereIsTheEmptyListN) {
@@ -56,7 +58,7 @@ TEST(RecipientXml, ATypeShowsOnlyWhenItIsTheOfferedOne) {
     const auto rows = ParseRecipients(xml, kSystem);
     EXPECT_EQ(rows[0][4], "");
     // ... and confirming drops it.
-    EXPECT_EQ(BuildRecipients(rows), kDecl + "<Root><R1 ID=\"P1\" Name=\"\" Msg=\"Y\"/></Root>");
+    EXPECT_EQ(BuildRecipients(rows), kDecl + "<Root><R1 ID=\"P1\" Name=\"\" Msg=\"YNN\"/></Root>");
 }
 
 TEST(RecipientXml, TextsThatAreNoListGiveOneEmptyRow) {

@@ -5,6 +5,7 @@
 #include "controls/ZnSpinEdit.h"
 #include "platform/SysUtils.h"
 #include "forms/options/BaseOpt.h"
+#include "forms/options/ZnNotify.h"
 
 #include "controls/F2Button.h"
 #include "platform/Buttons.h"
@@ -162,6 +163,7 @@ void TfrmBaseOpt::Loaded() {
 void RegisterBaseOptClasses() {
     RegisterClass(TfrmBaseOpt::StaticClass());
     RegisterFormResource("TfrmBaseOpt", std::string(storedforms::BaseOpt()));
+    RegisterZnNotifyClasses();
 }
 
 }  // namespace znp

@@ -96,7 +96,11 @@ std::string BuildRecipients(const std::vector<RecipientRow>& rows) {
         if (!row[2].empty()) elements += Attribute("Mob", row[2]);
         if (!row[3].empty()) elements += Attribute("Mail", row[3]);
         if (!row[4].empty()) elements += Attribute("Type", row[4].substr(0, 1));
-        elements += Attribute("Msg", row[5] + row[6] + row[7]) + "/>";
+        // Every switch keeps its place: a switch that is not on is written "N", so the mail
+        // switch of "YNY" is not read as the short message's once the list comes back.
+        std::string msg;
+        for (size_t i = 5; i <= 7; ++i) msg += row[i] == "Y" ? 'Y' : 'N';
+        elements += Attribute("Msg", msg) + "/>";
     }
     if (k == 0) return "N";
     return std::string(kXmlDeclaration) + "<Root>" + elements + "</Root>";

@@ -28,6 +28,7 @@ std::string DefaultRecipients(const std::string& userId);
 std::vector<RecipientRow> ParseRecipients(const std::string& xml, const std::string& typeText);
 
 // The list of the rows whose ID is not empty, numbered R1, R2, ... in row order; "N" when none.
+// Msg has the three switches in their places, "Y" or "N" each.
 std::string BuildRecipients(const std::vector<RecipientRow>& rows);
 
 // XML attribute text with & < > " and control characters escaped.
