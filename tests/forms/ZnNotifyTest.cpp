@@ -284,9 +284,11 @@ TEST_F(Notify, PortalOnWithoutAnAddressOffersSystemUsersAndItsLookupDoesNothing)
     EXPECT_TRUE(Boxes().empty());
 }
 
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 class NotifyPortal : public Notify {
 protected:
-    NotifyPortal() : portal_({{"P01", "Wang"}, {"P02", "Zhao"}}) {
+    NotifyPortal() : portal_({{"P01", "Wang"}, {"P02", Utf8(u8"赵敏")}}) {
         portal_.Start();
         SetPortal("Y", portal_.Url());
     }
@@ -302,7 +304,8 @@ TEST_F(NotifyPortal, TheLookupAsksThePortalAndTakesTheUserChosen) {
             EXPECT_EQ(picker.Caption(), dialog.Caption());
             EXPECT_EQ(picker.grUser->Rows(0), (std::vector<std::string>{"用户编号", "用户名称"}));
             EXPECT_EQ(picker.grUser->Rows(1), (std::vector<std::string>{"P01", "Wang"}));
-            EXPECT_EQ(picker.grUser->Rows(2), (std::vector<std::string>{"P02", "Zhao"}));
+            // The portal answers in UTF-8; the list shows the form's characters.
+            EXPECT_EQ(picker.grUser->Rows(2), (std::vector<std::string>{"P02", "赵敏"}));
             EXPECT_EQ(picker.grUser->ColWidth(0), 154);
             EXPECT_EQ(picker.grUser->ColWidth(1), 143);
             EXPECT_TRUE(picker.grUser->Options & goRowSelect);
@@ -312,12 +315,12 @@ TEST_F(NotifyPortal, TheLookupAsksThePortalAndTakesTheUserChosen) {
             picker.PressKey(VK_RETURN);
         });
         PressOnGrid(dialog, 0, 1, VK_F2);
-        EXPECT_EQ(dialog.grReceive->Rows(1), (std::vector<std::string>{"P02", "Zhao", "", "", kPortalUser, "Y", "", ""}));
+        EXPECT_EQ(dialog.grReceive->Rows(1), (std::vector<std::string>{"P02", "赵敏", "", "", kPortalUser, "Y", "", ""}));
         dialog.BitBtn1->Click();
     });
     EXPECT_TRUE(listed);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(form_->Notify.NotifyRecipients, kDeclaration + "<Root><R1 ID=\"P02\" Name=\"Zhao\" Type=\"5\" Msg=\"YNN\"/></Root>");
+    EXPECT_EQ(form_->Notify.NotifyRecipients, kDeclaration + "<Root><R1 ID=\"P02\" Name=\"赵敏\" Type=\"5\" Msg=\"YNN\"/></Root>");
     const std::vector<std::string> requests = portal_.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0],
@@ -335,7 +338,7 @@ TEST_F(NotifyPortal, CancellingThePortalListPicksNobody) {
 }
 
 TEST_F(NotifyPortal, AFailureCodeShowsItsDescriptionAndPicksNobody) {
-    portal_.SetStatus("7", "no rights");
+    portal_.SetStatus("7", Utf8(u8"无权限 & <no rights>"));
     bool picker = false;
     OpenDialog([&](TfrmNotify& dialog) {
         dialogs_->OnNextModal([&](TCustomForm&) { picker = true; });
@@ -344,7 +347,7 @@ TEST_F(NotifyPortal, AFailureCodeShowsItsDescriptionAndPicksNobody) {
     });
     EXPECT_FALSE(picker);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_NE(Boxes()[0].find("Call portal webservice error! \n\rno rights"), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("Call portal webservice error! \n\r无权限 & <no rights>"), std::string::npos) << Boxes()[0];
 }
 
 TEST_F(Notify, AHostDrivenTickSendsTheDefaultList) {

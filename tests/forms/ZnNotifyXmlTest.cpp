@@ -107,8 +107,9 @@ TEST(PortalXml, NormaliseXml) {
 }
 
 TEST(PortalXml, AnAnswerWithTwoUsers) {
+    // The literals below are GBK, as the answer says.
     const std::string answer =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response><Status code=\"0\" Description=\"\"/><Records>"
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><Response><Status code=\"0\" Description=\"\"/><Records>"
         "<Record><Field name=\"Id\" value=\"P01\"/><Field name=\"Name\" value=\"王五\"/></Record>"
         "<Record><Field name=\"Name\" value=\"赵六\"/><Field name=\"Id\" value=\"P02\"/></Record>"
         "<Record><Field name=\"Name\" value=\"无编号\"/></Record></Records></Response>";
@@ -119,6 +120,18 @@ TEST(PortalXml, AnAnswerWithTwoUsers) {
     EXPECT_EQ(read.Users[0].Name, "王五");
     EXPECT_EQ(read.Users[1].Id, "P02");
     EXPECT_EQ(read.Users[1].Name, "赵六");
+}
+
+TEST(PortalXml, AUtf8AnswerGivesItsTextsInTheFormsCodePage) {
+    const std::string answer = reinterpret_cast<const char*>(
+        u8"<?xml version='1.0' encoding='utf-8'?><Response><Status code=\"0\" Description=\"好\"/>"
+        u8"<Record><Field name=\"Id\" value=\"P王\"/><Field name=\"Name\" value=\"王五\"/></Record></Response>");
+    const PortalAnswer read = ReadPortalAnswer(answer);
+    ASSERT_TRUE(read.Ok) << read.Error;
+    ASSERT_EQ(read.Users.size(), 1u);
+    EXPECT_EQ(read.Users[0].Id, "P王");
+    EXPECT_EQ(read.Users[0].Name, "王五");
+    EXPECT_EQ(read.Description, "好");
 }
 
 TEST(PortalXml, AnswersThatAreRefused) {

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "Kvtr42C/Variant.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -135,7 +137,35 @@ std::string NormaliseXml(const std::string& text) {
     return std::string(kXmlDeclaration) + (hasDoctype ? "" : doctype) + text;
 }
 
+namespace {
+
+// Whether the answer's own declaration names UTF-8 (an answer without one is read as GB2312, as
+// NormaliseXml declares it).
+bool DeclaresUtf8(const std::string& answer) {
+    std::string head = Lower(answer.substr(0, 100));
+    if (head.rfind("\xef\xbb\xbf", 0) == 0) return true;  // a byte-order mark
+    if (head.rfind("<?xml", 0) != 0) return false;
+    head = head.substr(0, head.find("?>"));
+    return head.find("encoding=\"utf-8\"") != std::string::npos || head.find("encoding='utf-8'") != std::string::npos;
+}
+
+}  // namespace
+
 PortalAnswer ReadPortalAnswer(const std::string& answer) {
+    PortalAnswer result = ReadPortalAnswerAsSent(answer);
+    if (!DeclaresUtf8(answer)) return result;
+    // The form's texts are GBK: a UTF-8 name would otherwise reach the list as other characters.
+    const auto gbk = [](const std::string& text) { return WideToBytes(BytesToWide(text, "65001"), "936"); };
+    result.Description = gbk(result.Description);
+    result.Error = gbk(result.Error);
+    for (PortalUser& user : result.Users) {
+        user.Id = gbk(user.Id);
+        user.Name = gbk(user.Name);
+    }
+    return result;
+}
+
+PortalAnswer ReadPortalAnswerAsSent(const std::string& answer) {
     PortalAnswer result;
     if (answer.size() > kMaxAnswerBytes) {
         result.Error = "the answer is too large";
