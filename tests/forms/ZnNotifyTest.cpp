@@ -4,6 +4,8 @@
 // running on loopback.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +43,12 @@ const ClassInfo& TfrmNotifyTestOpt::StaticClass() {
         return c;
     }();
     return info;
+}
+
+double MonotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
@@ -348,6 +356,24 @@ TEST_F(NotifyPortal, AFailureCodeShowsItsDescriptionAndPicksNobody) {
     EXPECT_FALSE(picker);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("Call portal webservice error! \n\r无权限 & <no rights>"), std::string::npos) << Boxes()[0];
+}
+
+TEST_F(NotifyPortal, APortalThatDoesNotAnswerInTimeGivesAClearErrorAndPicksNobody) {
+    ScopedEnv timeout("ZNP_WEBSERVICE_TIMEOUT", "1");
+    portal_.SetDelayMs(3000);
+    const double started = MonotonicSeconds();
+    bool picker = false;
+    OpenDialog([&](TfrmNotify& dialog) {
+        dialogs_->OnNextModal([&](TCustomForm&) { picker = true; });
+        PressOnGrid(dialog, 0, 1, VK_F2);
+        EXPECT_EQ(dialog.grReceive->Cells(0, 1), "U01");
+    });
+    EXPECT_LT(MonotonicSeconds() - started, 2.9) << "the wait is bounded by the library's time-out";
+    EXPECT_FALSE(picker);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("Call portal webservice error! ", 0), 0u) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("timed out"), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("\n\rResult:"), std::string::npos) << Boxes()[0];
 }
 
 TEST_F(Notify, AHostDrivenTickSendsTheDefaultList) {
