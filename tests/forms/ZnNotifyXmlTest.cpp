@@ -49,6 +49,11 @@ TEST(RecipientXml, RowsWithAnIdBecomeConsecutiveElementsAndReadBack) {
 
 TEST(RecipientXml, NoIdAnywhereIsTheEmptyListN) {
     EXPECT_EQ(BuildRecipients({RowOf({}), RowOf({"", "名"})}), "N");
+    // Characters XML cannot hold are left out first: an ID of nothing else is no ID, and a
+    // mobile number of nothing else is not written.
+    EXPECT_EQ(BuildRecipients({RowOf({"\x03", "名"})}), "N");
+    EXPECT_EQ(BuildRecipients({RowOf({"U\x01", "", "\x03", "m", "\x02"})}),
+              kDecl + "<Root><R1 ID=\"U\" Name=\"\" Mail=\"m\" Msg=\"NNN\"/></Root>");
     EXPECT_EQ(BuildRecipients({}), "N");
 }
 

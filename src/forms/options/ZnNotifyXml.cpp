@@ -89,10 +89,25 @@ std::vector<RecipientRow> ParseRecipients(const std::string& xml, const std::str
     return rows;
 }
 
-std::string BuildRecipients(const std::vector<RecipientRow>& rows) {
+namespace {
+
+// The characters XML 1.0 cannot hold at all are left out before anything is decided, so a cell
+// of nothing but such characters counts as empty and an attribute is never written empty.
+std::string WithoutControls(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n') out += c;
+    return out;
+}
+
+}  // namespace
+
+std::string BuildRecipients(const std::vector<RecipientRow>& given) {
     std::string elements;
     int k = 0;
-    for (const RecipientRow& row : rows) {
+    for (const RecipientRow& cells : given) {
+        RecipientRow row;
+        for (size_t i = 0; i < row.size(); ++i) row[i] = WithoutControls(cells[i]);
         if (row[0].empty()) continue;
         elements += "<R" + std::to_string(++k) + Attribute("ID", row[0]) + Attribute("Name", row[1]);
         if (!row[2].empty()) elements += Attribute("Mob", row[2]);
