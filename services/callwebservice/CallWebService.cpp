@@ -7,10 +7,12 @@
 // header and in the query key "method", and writes the answer's body into ResultFile. Answers 0
 // when an answer with a 2xx status arrived. Otherwise it answers 1, writes whatever body arrived
 // into ResultFile and the reason into ResultFile + ".error". The wait is bounded: 5 s to connect,
-// 30 s in all; an answer larger than 8 MB is cut off as a failure. Redirects are not followed.
+// 30 s in all (ZNP_WEBSERVICE_TIMEOUT, 1 to 300, sets the whole call's seconds); an answer larger
+// than 8 MB is cut off as a failure. Redirects are not followed.
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -30,6 +32,16 @@ bool WriteFile(const std::string& path, const std::string& text) {
     if (!file) return false;
     const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && ok;
+}
+
+// The whole call's bound: ZNP_WEBSERVICE_TIMEOUT seconds (1 to 300) when the installation sets
+// it, otherwise 30.
+long TotalWaitSeconds() {
+    const char* text = std::getenv("ZNP_WEBSERVICE_TIMEOUT");
+    if (!text || !*text) return 30;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    return *end == '\0' && seconds >= 1 && seconds <= 300 ? seconds : 30;
 }
 
 int Fail(const std::string& resultFile, const std::string& answer, const std::string& reason) {
@@ -69,7 +81,7 @@ extern "C" __attribute__((visibility("default"))) int CallWebServiceFx(const cha
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, TotalWaitSeconds());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));

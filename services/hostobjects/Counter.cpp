@@ -1,4 +1,6 @@
 #include "HostObjects.h"
+#include "SimpleSql.h"
+#include "platform/ClassInfo.h"
 
 namespace znp::host {
 
@@ -15,6 +17,8 @@ Counter::Counter(std::shared_ptr<HostData> data) : data_(std::move(data)) {
     });
     // GetCounter(Name, Params by reference, [CompanyId, DbName]) -> the next value as text.
     Method("GetCounter", 3, [this](std::vector<Variant>& args) -> Variant {
+        // "SimpleSQL" is a query, not a counter (SimpleSql.h).
+        if (SameText(DbText(args[0]), "SimpleSQL")) return SimpleSqlAnswer(data_->Data(), args[1]);
         std::string company;
         const Variant& env = args[2];
         if (env.IsArray() && env.DimCount() == 1 && env.HighBound() >= env.LowBound()) company = DbText(env[env.LowBound()]);

@@ -1,5 +1,6 @@
 #include "platform/StandardClasses.h"
 
+#include "platform/AlignGrid.h"
 #include "platform/Buttons.h"
 #include "platform/ComCtrls.h"
 #include "platform/ExtCtrls.h"
@@ -22,7 +23,8 @@ void RegisterStandardClasses() {
              &TListView::StaticClass(),    &TToolBar::StaticClass(),      &TToolButton::StaticClass(),
              &TAnimate::StaticClass(),     &TStringGrid::StaticClass(),   &TSpinEdit::StaticClass(),
              &TBitBtn::StaticClass(),      &TSpeedButton::StaticClass(),  &TMenuItem::StaticClass(),
-             &TPopupMenu::StaticClass(),   &TMainMenu::StaticClass(),     &TImageList::StaticClass()})
+             &TPopupMenu::StaticClass(),   &TMainMenu::StaticClass(),     &TImageList::StaticClass(),
+             &TStringAlignGrid::StaticClass()})
         RegisterClass(*info);
 }
 

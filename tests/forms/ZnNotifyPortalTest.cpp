@@ -56,6 +56,14 @@ TEST_F(Portal, TheLoopbackPortalAnswersTwoUsers) {
     EXPECT_NE(answer.find("\r\n"), std::string::npos) << "lines joined by CR LF";
 }
 
+TEST_F(Portal, TheRequestIsSentAsTheUtf8ItDeclares) {
+    LoopbackServer portal(Http("200 OK", kTwoUsers));
+    // The user code is a GBK literal here; the portal gets it in UTF-8.
+    CallPortal(portal.Url("/"), "王", "C01", "936", Box(), nullptr);
+    const std::string utf8 = reinterpret_cast<const char*>(u8"<Authentication user=\"王\" password=\"\"/>");
+    EXPECT_NE(portal.Request().find(utf8), std::string::npos) << portal.Request();
+}
+
 TEST_F(Portal, AFailureCodeShowsTheDescriptionAndGivesNoAnswer) {
     LoopbackServer portal(Http("200 OK", "<Response><Status code=\"7\" Description=\"no rights\"/></Response>"));
     EXPECT_EQ(CallPortal(portal.Url("/"), "U01", "C01", "936", Box(), nullptr), "");

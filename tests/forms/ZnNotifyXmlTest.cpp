@@ -38,15 +38,22 @@ TEST(RecipientXml, RowsWithAnIdBecomeConsecutiveElementsAndReadBack) {
     };
     const std::string xml = BuildRecipients(grid);
     EXPECT_EQ(xml, kDecl + "<Root><R1 ID=\"U01\" Name=\"张三\" Mob=\"13800000000\" Mail=\"z@example.com\" Type=\"1\" "
-                           "Msg=\"YNY\"/><R2 ID=\"U03\" Name=\"\" Msg=\"\"/></Root>");
+                           "Msg=\"YNY\"/><R2 ID=\"U03\" Name=\"\" Msg=\"NNN\"/></Root>");
     const auto rows = ParseRecipients(xml, kSystem);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], RowOf({"U01", "张三", "13800000000", "z@example.com", kSystem, "Y", "", "Y"}));
     EXPECT_EQ(rows[1], RowOf({"U03"}));
+    // Read back and written again, each switch stays in its place.
+    EXPECT_EQ(BuildRecipients(rows), xml);
 }
 
 TEST(RecipientXml, NoIdAnywhereIsTheEmptyListN) {
     EXPECT_EQ(BuildRecipients({RowOf({}), RowOf({"", "名"})}), "N");
+    // Characters XML cannot hold are left out first: an ID of nothing else is no ID, and a
+    // mobile number of nothing else is not written.
+    EXPECT_EQ(BuildRecipients({RowOf({"\x03", "名"})}), "N");
+    EXPECT_EQ(BuildRecipients({RowOf({"U\x01", "", "\x03", "m", "\x02"})}),
+              kDecl + "<Root><R1 ID=\"U\" Name=\"\" Mail=\"m\" Msg=\"NNN\"/></Root>");
     EXPECT_EQ(BuildRecipients({}), "N");
 }
 
@@ -56,7 +63,7 @@ TEST(RecipientXml, ATypeShowsOnlyWhenItIsTheOfferedOne) {
     const auto rows = ParseRecipients(xml, kSystem);
     EXPECT_EQ(rows[0][4], "");
     // ... and confirming drops it.
-    EXPECT_EQ(BuildRecipients(rows), kDecl + "<Root><R1 ID=\"P1\" Name=\"\" Msg=\"Y\"/></Root>");
+    EXPECT_EQ(BuildRecipients(rows), kDecl + "<Root><R1 ID=\"P1\" Name=\"\" Msg=\"YNN\"/></Root>");
 }
 
 TEST(RecipientXml, TextsThatAreNoListGiveOneEmptyRow) {
@@ -105,8 +112,9 @@ TEST(PortalXml, NormaliseXml) {
 }
 
 TEST(PortalXml, AnAnswerWithTwoUsers) {
+    // The literals below are GBK, as the answer says.
     const std::string answer =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Response><Status code=\"0\" Description=\"\"/><Records>"
+        "<?xml version=\"1.0\" encoding=\"GB2312\"?><Response><Status code=\"0\" Description=\"\"/><Records>"
         "<Record><Field name=\"Id\" value=\"P01\"/><Field name=\"Name\" value=\"王五\"/></Record>"
         "<Record><Field name=\"Name\" value=\"赵六\"/><Field name=\"Id\" value=\"P02\"/></Record>"
         "<Record><Field name=\"Name\" value=\"无编号\"/></Record></Records></Response>";
@@ -117,6 +125,18 @@ TEST(PortalXml, AnAnswerWithTwoUsers) {
     EXPECT_EQ(read.Users[0].Name, "王五");
     EXPECT_EQ(read.Users[1].Id, "P02");
     EXPECT_EQ(read.Users[1].Name, "赵六");
+}
+
+TEST(PortalXml, AUtf8AnswerGivesItsTextsInTheFormsCodePage) {
+    const std::string answer = reinterpret_cast<const char*>(
+        u8"<?xml version='1.0' encoding='utf-8'?><Response><Status code=\"0\" Description=\"好\"/>"
+        u8"<Record><Field name=\"Id\" value=\"P王\"/><Field name=\"Name\" value=\"王五\"/></Record></Response>");
+    const PortalAnswer read = ReadPortalAnswer(answer);
+    ASSERT_TRUE(read.Ok) << read.Error;
+    ASSERT_EQ(read.Users.size(), 1u);
+    EXPECT_EQ(read.Users[0].Id, "P王");
+    EXPECT_EQ(read.Users[0].Name, "王五");
+    EXPECT_EQ(read.Description, "好");
 }
 
 TEST(PortalXml, AnswersThatAreRefused) {

@@ -232,6 +232,8 @@ protected:
     bool EndDateBeforeStart(bool focusEndDate = false);
     // Builds cbocondition and DynamicFields from the form's movable date conditions.
     void BuildDynamicEntries();
+    // One portal setting from the host's "SimpleSQL" counter; kept when no row comes back.
+    void ReadPortalSetting(const char* query, std::string& setting);
 };
 
 void RegisterBaseOptClasses();

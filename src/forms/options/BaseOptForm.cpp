@@ -6,6 +6,7 @@
 #include "platform/SysUtils.h"
 #include "forms/options/BaseOpt.h"
 #include "forms/options/GeneConditionCF.h"
+#include "forms/options/ZnNotify.h"
 
 #include "controls/F2Button.h"
 #include "platform/Buttons.h"
@@ -165,6 +166,7 @@ void RegisterBaseOptClasses() {
     RegisterClass(TfrmBaseOpt::StaticClass());
     RegisterFormResource("TfrmBaseOpt", std::string(storedforms::BaseOpt()));
     RegisterGeneConditionClasses();
+    RegisterZnNotifyClasses();
 }
 
 }  // namespace znp

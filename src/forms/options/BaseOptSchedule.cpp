@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Kvtr42C/Protocol.h"
+#include "controls/BitCheckBox.h"
 #include "controls/ExtPageControl.h"
 #include "forms/options/BaseOpt.h"
 #include "controls/BitCheckBox.h"
@@ -116,7 +117,9 @@ void TfrmBaseOpt::PutPassedValue(TComponent* component, const Variant& value) {
     TfrmBaseGene::PutPassedValue(component, value);
     // The dynamic date fields: a condition picked loads its entry, and an editor's value is an
     // edit of that entry.
-    if (Dynamic.cbocondition && component == Dynamic.cbocondition) {
+    if (chkNotify && component == chkNotify) {
+        chkNotifyClick(component);
+    } else if (Dynamic.cbocondition && component == Dynamic.cbocondition) {
         cboconditionChange(component);
     } else if (const TDateRuleRow* row = Dynamic.Editor.RowOf(component)) {
         Dynamic.Editor.ApplyRowRule(*row);

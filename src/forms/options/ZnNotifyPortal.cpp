@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Kvtr42C/Variant.h"
 #include "forms/options/ZnNotifyXml.h"
 #include "platform/Clock.h"
 #include "platform/DynamicLibrary.h"
@@ -90,7 +91,9 @@ std::string CallPortal(const std::string& address, const std::string& userId, co
     if (address.empty()) return "";
     std::string answer;
     try {
-        answer = InvokeWebService(address, "PORTAL.getAllUser", PortalRequest(userId, companyId, uiCodePage), pause);
+        // The request says it is UTF-8: a user or company code outside ASCII is sent so.
+        const std::string request = WideToBytes(BytesToWide(PortalRequest(userId, companyId, uiCodePage), "936"), "65001");
+        answer = InvokeWebService(address, "PORTAL.getAllUser", request, pause);
     } catch (const EWebServiceError& e) {
         if (showError) showError(std::string("Call portal webservice error! ") + e.what() + "\n\r" + "Result:" + e.Answer);
         return "";

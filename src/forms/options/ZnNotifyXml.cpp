@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "Kvtr42C/Variant.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -87,16 +89,35 @@ std::vector<RecipientRow> ParseRecipients(const std::string& xml, const std::str
     return rows;
 }
 
-std::string BuildRecipients(const std::vector<RecipientRow>& rows) {
+namespace {
+
+// The characters XML 1.0 cannot hold at all are left out before anything is decided, so a cell
+// of nothing but such characters counts as empty and an attribute is never written empty.
+std::string WithoutControls(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r' || c == '\n') out += c;
+    return out;
+}
+
+}  // namespace
+
+std::string BuildRecipients(const std::vector<RecipientRow>& given) {
     std::string elements;
     int k = 0;
-    for (const RecipientRow& row : rows) {
+    for (const RecipientRow& cells : given) {
+        RecipientRow row;
+        for (size_t i = 0; i < row.size(); ++i) row[i] = WithoutControls(cells[i]);
         if (row[0].empty()) continue;
         elements += "<R" + std::to_string(++k) + Attribute("ID", row[0]) + Attribute("Name", row[1]);
         if (!row[2].empty()) elements += Attribute("Mob", row[2]);
         if (!row[3].empty()) elements += Attribute("Mail", row[3]);
         if (!row[4].empty()) elements += Attribute("Type", row[4].substr(0, 1));
-        elements += Attribute("Msg", row[5] + row[6] + row[7]) + "/>";
+        // Every switch keeps its place: a switch that is not on is written "N", so the mail
+        // switch of "YNY" is not read as the short message's once the list comes back.
+        std::string msg;
+        for (size_t i = 5; i <= 7; ++i) msg += row[i] == "Y" ? 'Y' : 'N';
+        elements += Attribute("Msg", msg) + "/>";
     }
     if (k == 0) return "N";
     return std::string(kXmlDeclaration) + "<Root>" + elements + "</Root>";
@@ -131,7 +152,35 @@ std::string NormaliseXml(const std::string& text) {
     return std::string(kXmlDeclaration) + (hasDoctype ? "" : doctype) + text;
 }
 
+namespace {
+
+// Whether the answer's own declaration names UTF-8 (an answer without one is read as GB2312, as
+// NormaliseXml declares it).
+bool DeclaresUtf8(const std::string& answer) {
+    std::string head = Lower(answer.substr(0, 100));
+    if (head.rfind("\xef\xbb\xbf", 0) == 0) return true;  // a byte-order mark
+    if (head.rfind("<?xml", 0) != 0) return false;
+    head = head.substr(0, head.find("?>"));
+    return head.find("encoding=\"utf-8\"") != std::string::npos || head.find("encoding='utf-8'") != std::string::npos;
+}
+
+}  // namespace
+
 PortalAnswer ReadPortalAnswer(const std::string& answer) {
+    PortalAnswer result = ReadPortalAnswerAsSent(answer);
+    if (!DeclaresUtf8(answer)) return result;
+    // The form's texts are GBK: a UTF-8 name would otherwise reach the list as other characters.
+    const auto gbk = [](const std::string& text) { return WideToBytes(BytesToWide(text, "65001"), "936"); };
+    result.Description = gbk(result.Description);
+    result.Error = gbk(result.Error);
+    for (PortalUser& user : result.Users) {
+        user.Id = gbk(user.Id);
+        user.Name = gbk(user.Name);
+    }
+    return result;
+}
+
+PortalAnswer ReadPortalAnswerAsSent(const std::string& answer) {
     PortalAnswer result;
     if (answer.size() > kMaxAnswerBytes) {
         result.Error = "the answer is too large";

@@ -28,6 +28,7 @@ std::string DefaultRecipients(const std::string& userId);
 std::vector<RecipientRow> ParseRecipients(const std::string& xml, const std::string& typeText);
 
 // The list of the rows whose ID is not empty, numbered R1, R2, ... in row order; "N" when none.
+// Msg has the three switches in their places, "Y" or "N" each.
 std::string BuildRecipients(const std::vector<RecipientRow>& rows);
 
 // XML attribute text with & < > " and control characters escaped.
@@ -62,6 +63,9 @@ inline constexpr size_t kMaxAnswerBytes = 8 * 1024 * 1024;
 // "//Status[@code]" node, the description of the first "//Status[@Description]" node, and the
 // users of the "//Record" nodes in document order (fields "Id" and "Name"; a record without an Id
 // field is skipped).
+// Texts of an answer that declares UTF-8 are given in code page 936, like every text of the form.
 PortalAnswer ReadPortalAnswer(const std::string& answer);
+// The same with the texts as the answer holds them.
+PortalAnswer ReadPortalAnswerAsSent(const std::string& answer);
 
 }  // namespace znp::notify
