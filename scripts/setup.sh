@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libopencc-dev opencc libcurl4-openssl-dev libpugixml-dev locales libsqlite3-dev)
+          libopencc-dev opencc libcurl4-openssl-dev libpugixml-dev locales libsqlite3-dev
+          # the remote application server and its connector: HTTP, TLS, request signatures
+          libcpp-httplib-dev libssl-dev openssl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
