@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "RemoteSupport.h"
+#include "fixture/LoopbackHttp.h"
 #include "fixture/TestPaths.h"
 #include "platform/VariantStream.h"
 #include "runtime/PasswordScramble.h"
@@ -241,6 +242,20 @@ TEST_F(RemoteServer, NothingAnsweringIsAClearFailure) {
         EXPECT_NE(std::string(e.what()).find("does not answer"), std::string::npos) << e.what();
     }
     close(held);
+}
+
+TEST(RemoteConnector, APeerThatNeverAnswersFailsTheCallWhenItsTimeIsUp) {
+    LoopbackServer silent{std::string()};
+    const std::string url = silent.Url("");
+    const int port = std::stoi(url.substr(url.rfind(':') + 1));
+    const auto start = std::time(nullptr);
+    try {
+        ConnectRemote("127.0.0.1", port, kEchoClass, 2, 1, GoodCredentials());
+        ADD_FAILURE() << "an answer from nowhere";
+    } catch (const EOleError& e) {
+        EXPECT_NE(std::string(e.what()).find("does not answer"), std::string::npos) << e.what();
+    }
+    EXPECT_LE(std::time(nullptr) - start, 4) << "the call time-out, not the default, ended the wait";
 }
 
 TEST_F(RemoteServer, ManyClientsAtOnceEachGetTheirOwnAnswers) {
