@@ -194,9 +194,11 @@ void AppServer::Open(const httplib::Request& request, httplib::Response& respons
         std::lock_guard lock(sessionsMutex_);
         const std::int64_t now = MonotonicSeconds();
         for (auto it = sessions_.begin(); it != sessions_.end();) {
-            std::unique_lock busy(it->second->Mutex, std::try_to_lock);
-            if (busy && now - it->second->LastUse > settings_.SessionIdleSeconds) it = sessions_.erase(it);
-            else ++it;
+            // A session busy with a call is not idle; the lock is let go before the session may go.
+            bool idle = false;
+            if (std::unique_lock busy(it->second->Mutex, std::try_to_lock); busy)
+                idle = now - it->second->LastUse > settings_.SessionIdleSeconds;
+            it = idle ? sessions_.erase(it) : std::next(it);
         }
         if (sessions_.size() >= settings_.MaxSessions) return AnswerText(response, 503, "the application server has too many connections");
         sessions_[id] = session;
@@ -240,6 +242,8 @@ void AppServer::Call(const httplib::Request& request, httplib::Response& respons
         Answer(response, 200, EncodeAnswer(result, call.Args));
     } catch (const std::exception& e) {
         AnswerText(response, 500, e.what());
+    } catch (...) {
+        AnswerText(response, 500, "the object failed without a reason");
     }
 }
 

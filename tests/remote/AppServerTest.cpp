@@ -93,6 +93,22 @@ TEST_F(RemoteServer, EverySessionHasAnObjectOfItsOwn) {
     EXPECT_EQ(server_->SessionCount(), 2u);
 }
 
+TEST_F(RemoteServer, IdleSessionsEndAndBusyOnesStay) {
+    AppServerSettings settings = ServerSettings({kEchoClass});
+    settings.SessionIdleSeconds = 1;
+    server_.reset();
+    StartServer(0, settings);
+    Variant idle = Connect(), busy = Connect();
+    std::thread slow([&] { OleCall(busy, "Slow", {Variant(2500)}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    Variant fresh = Connect();  // opening a session ends the idle ones
+    EXPECT_EQ(server_->SessionCount(), 2u);
+    slow.join();
+    EXPECT_EQ(OleCall(busy, "Echo", {Variant(1)}), Variant(1)) << "a session in a call is not idle";
+    EXPECT_THROW(OleCall(idle, "Echo", {Variant(1)}), EOleError);
+    EXPECT_EQ(OleCall(fresh, "Echo", {Variant(2)}), Variant(2));
+}
+
 TEST_F(RemoteServer, WrongCredentialsAreRefusedWithoutSayingWhichPart) {
     struct Case {
         const char* what;
