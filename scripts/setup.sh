@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libopencc-dev opencc libcurl4-openssl-dev libpugixml-dev locales libsqlite3-dev
-          libarchive-dev)
+          libarchive-dev
+          # the remote application server and its connector: HTTP, TLS, request signatures
+          libssl-dev openssl)
 # The repair-call list's outputs (PDF in a CJK font), its web viewer, and what its tests open
 # the outputs with (pdftotext, a headless browser).
 packages+=(libcairo2-dev fonts-noto-cjk libcpp-httplib-dev poppler-utils chromium)

@@ -1,5 +1,6 @@
 #include "platform/DBClient.h"
 
+#include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
 
 #include <arpa/inet.h>
@@ -96,6 +97,8 @@ void TSocketConnection::SetConnected(bool value) {
         if (socket_ >= 0) close(socket_);
         socket_ = -1;
         connected_ = false;
+        if (remote_) appServer_ = Variant();
+        remote_ = false;
         // A server in this process stays the connection's application server: only a remote one
         // goes away with the socket.
         return;
@@ -103,6 +106,15 @@ void TSocketConnection::SetConnected(bool value) {
     if (IsLoading()) return;
     std::string address = Address.empty() ? Host : Address;
     if (ObjectBroker && !ObjectBroker->Servers.empty()) address = ObjectBroker->Servers.front();
+    if (!ServerName.empty() && IsAutomationClassKnown(kRemoteConnectorClass)) {
+        std::vector<Variant> args{Variant(address), Variant(Port), Variant(ServerName), Variant(ConnectTimeout),
+                                  Variant(CallTimeout)};
+        Variant server = OleCall(CreateOleObject(kRemoteConnectorClass), "Connect", args);
+        if (!server.IsObject()) throw EOleError("The remote connector gave no application server for " + ServerName);
+        appServer_ = server;
+        remote_ = connected_ = true;
+        return;
+    }
     socket_ = ConnectTcp(address, Port, ConnectTimeout);
     connected_ = socket_ >= 0;
 }

@@ -21,8 +21,19 @@ public:
     std::vector<std::string> Servers;
 };
 
+// The class that connects to a remote application server: created through the class registry
+// (the installation's automation.ini names the service library that implements it), it answers
+//     Connect(Address, Port, ServerName, ConnectTimeout, CallTimeout) -> the server's proxy object
+// and raises EOleError with the reason when no server answers or the server refuses.
+inline constexpr const char* kRemoteConnectorClass = "ZnpRemote.Connector";
+
 // A connection to a remote data-module server over TCP, or — when the form creates the server
 // object in this process — the holder of that local object.
+//
+// Opening a connection that names a server (ServerName) while a remote connector is configured
+// obtains the server's proxy through the connector: Connected() and AppServer() then hold it, and
+// a failure raises EOleError with the connector's reason. Without a server name or a connector the
+// connection only makes the TCP connection (connected, but no application server).
 class TSocketConnection : public TComponent {
 public:
     ZNP_DECLARE_CLASS()
@@ -38,6 +49,8 @@ public:
     TSimpleObjectBroker* ObjectBroker = nullptr;
     // Seconds a remote connection attempt may take.
     int ConnectTimeout = 3;
+    // Seconds a call to a remote application server may take.
+    int CallTimeout = 60;
 
     bool Connected() const { return connected_; }
     void SetConnected(bool value);
@@ -54,6 +67,7 @@ protected:
 
 private:
     bool connected_ = false;
+    bool remote_ = false;
     int socket_ = -1;
     Variant appServer_;
 };

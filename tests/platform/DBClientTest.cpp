@@ -121,6 +121,44 @@ TEST(SocketConnection, AServerObjectPutThereStaysAcrossClose) {
     EXPECT_TRUE(connection.AppServer().IsObject());
 }
 
+// A connector registered in code stands in for the installation's remote connector.
+TEST(SocketConnection, ANamedServerIsObtainedThroughTheRemoteConnector) {
+    std::vector<Variant> asked;
+    std::string failure;
+    ScopedFakeClass proxy("ZnpTest.Proxy", "Proxy");
+    ScopedFakeClass connector(kRemoteConnectorClass, "Connector");
+    connector.Object().Method("Connect", 5, [&](std::vector<Variant>& args) -> Variant {
+        asked = args;
+        if (!failure.empty()) throw EOleError(failure);
+        return CreateOleObject("ZnpTest.Proxy");
+    });
+    TSocketConnection connection(nullptr);
+    connection.Address = "10.0.0.5";
+    connection.Port = 212;
+    connection.ConnectTimeout = 4;
+    connection.CallTimeout = 9;
+    connection.ServerName = "ReportCounterS.dmReportCounter";
+    connection.Open();
+    EXPECT_TRUE(connection.Connected());
+    ASSERT_TRUE(connection.AppServer().IsObject());
+    EXPECT_EQ(asked, (std::vector<Variant>{Variant("10.0.0.5"), Variant(212), Variant("ReportCounterS.dmReportCounter"),
+                                           Variant(4), Variant(9)}));
+    // A remote server goes away with the connection.
+    connection.Close();
+    EXPECT_FALSE(connection.AppServer().IsObject());
+
+    // The connector's reason reaches the caller; the connection stays closed.
+    failure = "The application server at 10.0.0.5:212 does not answer";
+    try {
+        connection.Open();
+        ADD_FAILURE() << "no error";
+    } catch (const EOleError& e) {
+        EXPECT_EQ(std::string(e.what()), failure);
+    }
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_FALSE(connection.AppServer().IsObject());
+}
+
 class DataSet : public ::testing::Test {
 protected:
     DataSet() : connection_(nullptr), dataSet_(nullptr) {
