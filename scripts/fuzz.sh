@@ -23,13 +23,15 @@ elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   shift
 fi
 
-missing=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq "${missing[@]}"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+export DEBIAN_FRONTEND=noninteractive
+if ! installed clang; then
+  apt-get update -qq && apt-get install -y -qq clang
+fi
+# libFuzzer and the sanitizer runtimes come with the runtime package of clang's own version.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+if ! installed "libclang-rt-$clang_major-dev"; then
+  apt-get update -qq && apt-get install -y -qq "libclang-rt-$clang_major-dev"
 fi
 # cmake and the other build tools come with the usual set-up's packages.
 KV_SETUP_ONLY=1 scripts/setup.sh
