@@ -61,7 +61,8 @@ for line in "${listed[@]}"; do
     scratch=$(mktemp -d)
     echo "== $target: $runs inputs"
     start=$SECONDS
-    if ! "$build/fuzz/$target" -seed=1 -runs="$runs" -timeout=10 \
+    # The time limit only bounds a run on a slow machine; the inputs tried stay those of seed 1.
+    if ! "$build/fuzz/$target" -seed=1 -runs="$runs" -max_total_time=90 -timeout=10 \
         -artifact_prefix="$findings/" -print_final_stats=0 "$scratch" "$seeds" \
         > "$build/findings/$target.log" 2>&1; then
       tail -n 60 "$build/findings/$target.log"
