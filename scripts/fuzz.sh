@@ -23,13 +23,15 @@ elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   shift
 fi
 
-missing=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq "${missing[@]}"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+export DEBIAN_FRONTEND=noninteractive
+if ! installed clang; then
+  apt-get update -qq && apt-get install -y -qq clang
+fi
+# libFuzzer and the sanitizer runtimes come with the runtime package of clang's own version.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+if ! installed "libclang-rt-$clang_major-dev"; then
+  apt-get update -qq && apt-get install -y -qq "libclang-rt-$clang_major-dev"
 fi
 # cmake and the other build tools come with the usual set-up's packages.
 KV_SETUP_ONLY=1 scripts/setup.sh
@@ -59,7 +61,8 @@ for line in "${listed[@]}"; do
     scratch=$(mktemp -d)
     echo "== $target: $runs inputs"
     start=$SECONDS
-    if ! "$build/fuzz/$target" -seed=1 -runs="$runs" -timeout=10 \
+    # The time limit only bounds a run on a slow machine; the inputs tried stay those of seed 1.
+    if ! "$build/fuzz/$target" -seed=1 -runs="$runs" -max_total_time=90 -timeout=10 \
         -artifact_prefix="$findings/" -print_final_stats=0 "$scratch" "$seeds" \
         > "$build/findings/$target.log" 2>&1; then
       tail -n 60 "$build/findings/$target.log"

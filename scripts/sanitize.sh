@@ -15,4 +15,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Sanitize "-DCMAKE_CXX_FLAGS=-O1 -g1 $f
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# Leaks inside third-party libraries that keep memory for the life of the process are suppressed
+# by library name (scripts/lsan.supp says which and why); a leak of our own code always fails.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
+# Sanitized tests run a few times slower; a test that hangs still ends the run.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900

@@ -75,8 +75,7 @@ void TSelectPanel::ApplySaveValue(const std::string& text) {
         if (IDateLayoutOwner* dates = DateOwner()) {
             SetEditMask(dates->DateMask());
             auto shown = [dates](const std::string& dateText) {
-                if (dateText.empty() || !IsValidYYYYMMDD(dateText)) return std::string();
-                return FormatDateByType(dates->DateFormatType(), dates->DateSeparator(), ParseYYYYMMDD(dateText));
+                return DateTextForField(dates->DateFormatType(), dates->DateSeparator(), dateText);
             };
             BeginEdit->SetText(shown(Field(fields, 2)));
             FinalEdit->SetText(shown(Field(fields, 3)));

@@ -144,6 +144,30 @@ std::string EditMask::Shifted(int pos, std::string_view character) const {
     return out;
 }
 
+int EditMask::PastLiteral(int pos, std::string_view character) const {
+    if (!masked_ || pos < 0 || character.empty()) return -1;
+    // Whether the run of literals from At on holds Character; At ends past the run.
+    auto runHolds = [&](size_t& at) {
+        bool found = false;
+        while (at < slots_.size() && !IsInput(at)) {
+            const size_t n = CharSize(literals_, at);
+            if (std::string_view(literals_).substr(at, n) == character) found = true;
+            at += n;
+        }
+        return found;
+    };
+    size_t at = static_cast<size_t>(pos);
+    // At the start of a part, right after the literals the cursor was moved past: the separator
+    // typed there is that one ("2024-" after a full year stays before the month).
+    if (at > 0 && at <= slots_.size() && !IsInput(at - 1)) {
+        size_t start = at - 1;
+        while (start > 0 && !IsInput(start - 1)) --start;
+        if (runHolds(start)) return pos;
+    }
+    while (at < slots_.size() && IsInput(at)) ++at;
+    return runHolds(at) ? static_cast<int>(at) : -1;
+}
+
 std::string EditMask::BlankText() const {
     std::string out;
     out.reserve(slots_.size());

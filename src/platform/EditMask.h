@@ -73,6 +73,12 @@ public:
     bool Allows(int pos, std::string_view character) const;
     // The character that lands at Pos when Character is typed there (the case shift applied).
     std::string Shifted(int pos, std::string_view character) const;
+    // Where the cursor goes when Character, typed at Pos, is a literal of the mask instead of
+    // input: past the first run of literals from Pos on, when that run holds Character; Pos
+    // itself when the run just before Pos holds it (the separator typed after a full part); -1
+    // otherwise. The positions passed over stay as they are ("94/" typed into "999/99/99" leaves
+    // the third year place empty).
+    int PastLiteral(int pos, std::string_view character) const;
 
     // The edit text of an empty edit.
     std::string BlankText() const;

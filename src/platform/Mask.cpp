@@ -77,7 +77,12 @@ void TMaskEdit::TypeCharacter(const std::string& character) {
     if (ReadOnly) return;
     const int start = SelStart();
     const int pos = NextInput(start);
-    if (pos >= mask_.Length() || !mask_.Allows(pos, character)) return;
+    if (pos >= mask_.Length() || !mask_.Allows(pos, character)) {
+        // A separator typed early ends the field part: "94/" in a three-place year.
+        const int past = SelLength() == 0 ? mask_.PastLiteral(start, character) : -1;
+        if (past >= 0) SetSelStart(NextInput(past));
+        return;
+    }
     ClearSelectedInputs();
     std::string edit = editText_;
     const std::string shifted = mask_.Shifted(pos, character);

@@ -73,6 +73,16 @@ std::string ReplaceText(const std::string& text, const std::string& oldText, con
 // empty for date 0, a date outside the years 1-9999 or an unknown type. Type 1 without separator
 // is the date text yyyymmdd.
 std::string FormatDateByType(int dateType, const std::string& separator, double date);
+// The year places of a date field in the layout of DateType: four for the Gregorian layouts
+// (and an unknown type, laid out as type 1), three for both Minguo layouts, whose years have had
+// three digits since 2011 (type 4 writes a year of two digits up to 2010 and of three after).
+int DateYearPlaces(int dateType);
+// Date as a date field of the layout shows it: FormatDateByType, but empty for a date whose year
+// the field's places cannot hold (a Minguo year before 1 or after 999): such a date is refused,
+// never cut into another one.
+std::string FormatDateForField(int dateType, const std::string& separator, double date);
+// The same for a date text; empty for an empty or invalid date text (IsValidYYYYMMDD).
+std::string DateTextForField(int dateType, const std::string& separator, const std::string& dateText);
 // Year and month in the layout of DateType, the same way.
 std::string FormatYearMonthByType(int dateType, const std::string& separator, double date);
 // A typed date read in the layout of DateType, the fields cut at Separator; a day beyond the end

@@ -88,6 +88,21 @@ std::string FormatDateByType(int dateType, const std::string& separator, double 
     return buffer;
 }
 
+int DateYearPlaces(int dateType) { return dateType == 4 || dateType == 5 ? 3 : 4; }
+
+std::string FormatDateForField(int dateType, const std::string& separator, double date) {
+    if (dateType == 4 || dateType == 5) {
+        const auto c = date == 0 ? std::nullopt : CivilOfDate(date);
+        if (!c || c->Year - 1911 < 1 || c->Year - 1911 > 999) return {};
+    }
+    return FormatDateByType(dateType, separator, date);
+}
+
+std::string DateTextForField(int dateType, const std::string& separator, const std::string& dateText) {
+    if (dateText.empty() || !IsValidYYYYMMDD(dateText)) return {};
+    return FormatDateForField(dateType, separator, ParseYYYYMMDD(dateText));
+}
+
 std::string FormatYearMonthByType(int dateType, const std::string& separator, double date) {
     const auto c = date == 0 ? std::nullopt : CivilOfDate(date);
     if (!c) return {};

@@ -308,7 +308,7 @@ TEST_F(Conditions, TheDateMaskAndBlankTextFollowTheLayout) {
         {"1", "/", "9999/99/99;1; ", "    /  /  "},
         {"2", "/", "99/99/9999;1; ", "  /  /    "},
         {"3", "-", "99-99-9999;1; ", "  -  -    "},
-        {"4", "/", "99/99/99;1; ", "  /  /  "},
+        {"4", "/", "999/99/99;1; ", "   /  /  "},  // "113/01/05" must fit
         {"5", ".", "999.99.99;1; ", "   .  .  "},
         {"7", "/", "9999/99/99;1; ", "    /  /  "},
     };
@@ -590,6 +590,80 @@ TEST_F(SchemeDates, RestoredDatesAreShownInTheLayoutOfThisMachine) {
 
     ASSERT_TRUE(form->RestoreScheme("edFrom.text", "20240230\r\n"));
     EXPECT_EQ(edFrom->Text(), "  -  -    ") << "no valid date shows empty";
+}
+
+// Minguo years have two digits up to 2010 and three after: every road of a date field keeps both.
+TEST_F(SchemeDates, MinguoDatesOfTwoAndThreeYearDigitsRoundTrip) {
+    Layout(form, "4", "/");
+    struct Case {
+        std::string date;
+        std::string shown;  // the field's text after a restore, the F2 pick or typing
+        std::string typed;  // keys typed into the empty field
+    };
+    const Case cases[] = {
+        {"19120101", "01 /01/01", "01/0101"},
+        {"20101231", "99 /12/31", "99/1231"},
+        {"20110101", "100/01/01", "1000101"},
+        {"20240105", "113/01/05", "1130105"},
+        {"21001231", "189/12/31", "1891231"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        const std::string saved = c.date + "\r\nsp_Range" + F + c.date + F + c.date + "\r\n";
+        ASSERT_TRUE(form->RestoreScheme("edFrom.text;sp02.style", saved));
+        EXPECT_EQ(edFrom->EditMask(), "999/99/99;1; ");
+        EXPECT_EQ(edFrom->Text(), c.shown);
+        EXPECT_EQ(sp02->BeginEdit->Text(), c.shown);
+        EXPECT_EQ(sp02->FinalEdit->Text(), c.shown);
+        EXPECT_EQ(Build("edFrom.text;sp02.style;"), saved) << "saved again unchanged";
+        EXPECT_EQ(sp02->BuildSaveValue(), "sp_Range" + F + c.date + F + c.date);
+        EXPECT_TRUE(form->DateCheck(edFrom, false));
+
+        edFrom->SetText("");
+        edFrom->SetSelStart(0);
+        for (char key : c.typed) edFrom->KeyPress(key);
+        EXPECT_EQ(edFrom->Text(), c.shown) << "typed";
+        EXPECT_EQ(form->DisplayToDateText(edFrom->Text()), c.date);
+
+        form->edPrintDate->SetEditMask(form->DateMask());
+        form->edPrintDate->SetText(c.shown);
+        Variant values = Variant::Array(1, 1);
+        ASSERT_TRUE(form->GetConditionValues(values, 0));
+        EXPECT_EQ(values[1], Variant(c.date)) << "print date";
+    }
+}
+
+// A date whose year the layout's places cannot hold is refused, never cut into another date; a
+// typed Minguo year 0 is no date.
+TEST_F(SchemeDates, DatesBeyondTheLayoutsYearPlacesAreRefused) {
+    struct Case {
+        const char* type;
+        std::string date;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"4", "19111231", "   /  /  "},  // before the first Minguo year
+        {"5", "19111231", "   /  /  "},
+        {"4", "29101231", "999/12/31"},  // the last year three places hold
+        {"4", "29110101", "   /  /  "},  // Minguo year 1000
+        {"5", "29110101", "   /  /  "},
+        {"1", "29110101", "2911/01/01"},
+        {"1", "17530101", "1753/01/01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.date);
+        Layout(form, c.type, "/");
+        const std::string saved = c.date + "\r\nsp_Range" + F + c.date + F + "\r\n";
+        ASSERT_TRUE(form->RestoreScheme("edFrom.text;sp02.style", saved));
+        EXPECT_EQ(edFrom->Text(), c.shown);
+        EXPECT_EQ(sp02->BeginEdit->Text(), c.shown);
+        EXPECT_EQ(form->DisplayToDateText(c.shown), c.shown == "   /  /  " ? "" : c.date);
+    }
+    Layout(form, "4", "/");
+    EXPECT_EQ(form->DisplayToDateText("0/01/05"), "0/01/05");
+    EXPECT_EQ(form->DisplayToDateText("-3/01/05"), "-3/01/05");
+    edFrom->SetText("0/01/05");
+    EXPECT_FALSE(form->DateCheck(edFrom, false));
 }
 
 }  // namespace

@@ -240,6 +240,29 @@ TEST_F(Navigation, F2OnThePrintDatePicksADate) {
     EXPECT_EQ(form->DateQuickPick("x"), "x") << "an answer that is no date changes nothing";
 }
 
+TEST_F(Navigation, F2PicksMinguoDatesOfTwoAndThreeYearDigits) {
+    TfrmCheckTest::WantF2Window = true;
+    fakes_.Counter().SetSysParam("Sys001", "4");
+    fakes_.Counter().SetSysParam("Sys002", "/");
+    TfrmCheckTest* form = Shown();
+    form->PressKey(VK_TAB, ssCtrl);
+    const std::pair<std::string, std::string> cases[] = {
+        {"19120101", "01 /01/01"}, {"20101231", "99 /12/31"}, {"20110101", "100/01/01"},
+        {"20240105", "113/01/05"}, {"21001231", "189/12/31"},
+    };
+    for (const auto& [date, shown] : cases) {
+        fakes_.F2Window().PickedDate = date;
+        form->PressKey(VK_F2);
+        EXPECT_EQ(form->edPrintDate->Text(), shown) << date;
+        EXPECT_EQ(form->DisplayToDateText(form->edPrintDate->Text()), date);
+    }
+    EXPECT_EQ(fakes_.Log().Last("F2Window", "ShowInputDay")->Args[0][0], Variant(true)) << "Minguo years";
+    // A date before the first Minguo year cannot be shown: the field keeps its date.
+    fakes_.F2Window().PickedDate = "19111231";
+    form->PressKey(VK_F2);
+    EXPECT_EQ(form->edPrintDate->Text(), "189/12/31");
+}
+
 TEST_F(Navigation, WithoutAnF2WindowF2EmptiesThePrintDate) {
     TfrmCheckTest* form = Shown();
     form->edPrintDate->SetText("2024/01/05");

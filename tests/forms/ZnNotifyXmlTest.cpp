@@ -47,6 +47,29 @@ TEST(RecipientXml, RowsWithAnIdBecomeConsecutiveElementsAndReadBack) {
     EXPECT_EQ(BuildRecipients(rows), xml);
 }
 
+// Each switch keeps its own place: a set switch after an empty one does not move forward.
+TEST(RecipientXml, EverySwitchReadsBackInItsOwnColumn) {
+    struct Case {
+        const char* message;
+        const char* shortMessage;
+        const char* mail;
+        const char* msg;
+    };
+    const Case cases[] = {
+        {"", "Y", "", "NY"},   {"", "", "Y", "NNY"}, {"", "Y", "Y", "NYY"}, {"Y", "", "Y", "YNY"},
+        {"Y", "", "", "Y"},    {"", "", "", ""},     {"N", "Y", "N", "NYN"},
+    };
+    for (const Case& c : cases) {
+        const RecipientRow row = RowOf({"U01", "", "", "", "", c.message, c.shortMessage, c.mail});
+        const std::string xml = BuildRecipients({row});
+        EXPECT_EQ(xml, kDecl + "<Root><R1 ID=\"U01\" Name=\"\" Msg=\"" + c.msg + "\"/></Root>") << c.msg;
+        const auto rows = ParseRecipients(xml, kSystem);
+        ASSERT_EQ(rows.size(), 1u);
+        // Only "Y" is read; any other switch reads back empty.
+        for (size_t i = 5; i < 8; ++i) EXPECT_EQ(rows[0][i], row[i] == "Y" ? "Y" : "") << c.msg << " column " << i;
+    }
+}
+
 TEST(RecipientXml, NoIdAnywhereIsTheEmptyListN) {
     EXPECT_EQ(BuildRecipients({RowOf({}), RowOf({"", "名"})}), "N");
     // Characters XML cannot hold are left out first: an ID of nothing else is no ID, and a

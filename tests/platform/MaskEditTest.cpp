@@ -57,6 +57,37 @@ TEST_F(MaskEditTest, TypingFillsTheInputPositionsAndSkipsLiterals) {
     }
 }
 
+// A literal typed where the mask expects input ends that part early, as a short year or month
+// needs; anything else the position cannot take is refused.
+TEST_F(MaskEditTest, TypingALiteralMovesPastTheNextLiteral) {
+    struct Case {
+        const char* mask;
+        std::string typed;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"999/99/99;1; ", "94/0105", "94 /01/05"},
+        {"999/99/99;1; ", "94/1/5", "94 /1 /5 "},
+        {"9999-99-99;1;_", "2024-1-5", "2024-1 -5 "},
+        {"9999/99/99;1; ", "2024/01/05", "2024/01/05"},  // after a full part it is that part's
+        {"999/99/99;1; ", "/01/05", "   /01/05"},  // at the start: the year stays empty
+        {"999/99/99;1; ", "94-0105", "940/10/5 "},  // not the mask's literal: refused
+        {"999/99/99;1; ", "1/2/3/4", "1  /2 /34"},  // no literal left: refused
+        {"99:99;0; ", "1:05", "1 05"},
+        {"\\-\\-;1;_", "-x-", "--"},  // no input places at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask + std::string(" ") + c.typed);
+        me->SetEditMask(c.mask);
+        me->SetText("");
+        f.form->FocusControl(me);
+        me->SetSelStart(0);
+        Type(c.typed);
+        EXPECT_EQ(me->Text(), c.text);
+        f.form->FocusControl(nullptr);
+    }
+}
+
 TEST_F(MaskEditTest, BackspaceEmptiesThePreviousInputPosition) {
     me->SetEditMask("99-99;1;_");
     f.form->FocusControl(me);

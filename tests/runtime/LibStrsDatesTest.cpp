@@ -118,6 +118,31 @@ TEST(FormatDateByType, AgreesWithTheVariantBefore1900) {
     }
 }
 
+// A date field refuses the dates its year places cannot hold: the Minguo layouts keep the years
+// 1912-2910 (one to three digits), the others every date a date text holds.
+TEST(DateTextForField, RefusesYearsTheFieldCannotHold) {
+    struct Case {
+        int type;
+        std::string dateText;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {4, "19120101", "01/01/01"},  {4, "20101231", "99/12/31"}, {4, "20110101", "100/01/01"},
+        {5, "20050105", "094/01/05"}, {4, "29101231", "999/12/31"}, {5, "29101231", "999/12/31"},
+        {4, "19111231", ""},          {5, "19111231", ""},          {4, "29110101", ""},
+        {5, "99991231", ""},          {1, "99991231", "9999/12/31"}, {3, "17530101", "01/01/1753"},
+        {1, "", ""},                  {4, "20240230", ""},          {4, "2024015", ""},
+        {6, "20240105", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DateTextForField(c.type, "/", c.dateText), c.shown) << c.type << " " << c.dateText;
+        EXPECT_EQ(FormatDateForField(c.type, "/", ParseYYYYMMDD(c.dateText)), c.shown) << c.type << " " << c.dateText;
+    }
+    EXPECT_EQ(DateYearPlaces(4), 3);
+    EXPECT_EQ(DateYearPlaces(5), 3);
+    EXPECT_EQ(DateYearPlaces(2), 4);
+}
+
 TEST(FormatDateByType, NoDateGivesEmptyText) {
     for (int type = 1; type <= 5; ++type) {
         EXPECT_EQ(FormatDateByType(type, "/", 0), "");

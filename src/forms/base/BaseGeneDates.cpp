@@ -16,8 +16,10 @@ std::string TwoDigits(std::int64_t n) {
     return n >= 0 && s.size() < 2 ? "0" + s : s;
 }
 
-// Year layouts: the number of year digits the mask reserves (types 4 and 5 count Minguo years).
-int YearDigits(int dateType) { return dateType == 4 ? 2 : dateType == 5 ? 3 : 4; }
+// The year places of the mask and the blank text. Both Minguo layouts reserve three: type 4
+// writes "94" for 2005 but "113" for 2024, and a mask of two places would cut "113/01/05" into
+// another date; a two-digit year leaves the third place empty ("94 /01/05"), which reads back.
+int YearDigits(int dateType) { return DateYearPlaces(dateType); }
 
 bool YearLast(int dateType) { return dateType == 2 || dateType == 3; }
 
@@ -71,7 +73,11 @@ std::string TfrmBaseGene::DisplayToDateText(const std::string& text) const {
             case 2: year = parts[2], month = parts[0], day = parts[1]; break;
             case 3: year = parts[2], month = parts[1], day = parts[0]; break;
             case 4:
-            case 5: year = parts[0] + 1911, month = parts[1], day = parts[2]; break;
+            case 5:
+                // There is no Minguo year 0 or before: the text stays as typed and fails the check.
+                if (parts[0] < 1) return t;
+                year = parts[0] + 1911, month = parts[1], day = parts[2];
+                break;
             default: return "";
         }
         return std::to_string(year) + TwoDigits(month) + TwoDigits(day);

@@ -53,7 +53,9 @@ std::string TfrmBaseGene::DateQuickPick(const std::string& text) {
         const double date = ParseYYYYMMDD(picked);
         if (date == 0) return text;
         const int type = DateFormatType();
-        return FormatDateByType(type >= 1 && type <= 5 ? type : 1, DateSeparator(), date);
+        // A date the field's year places cannot hold leaves the field as it was.
+        const std::string shown = FormatDateForField(type >= 1 && type <= 5 ? type : 1, DateSeparator(), date);
+        return shown.empty() ? text : shown;
     } catch (const Exception& e) {
         RecordError(e.what());
         return text;

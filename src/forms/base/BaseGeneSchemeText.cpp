@@ -216,9 +216,7 @@ bool TfrmBaseGene::RestoreProperty(TComponent* component, const PropInfo& prop, 
     }
     if (HasPropByName(component, "EditMask")) SetStrPropByName(component, "EditMask", DateMask());
     // Only a date a date field could hold is shown; anything else leaves the field empty.
-    const std::string shown =
-        IsValidYYYYMMDD(line) && !line.empty() ? FormatDateByType(DateFormatType(), DateSeparator(), ParseYYYYMMDD(line))
-                                               : std::string();
+    const std::string shown = DateTextForField(DateFormatType(), DateSeparator(), line);
     if (auto* control = dynamic_cast<TControl*>(component))
         control->SetText(shown);
     else

@@ -32,6 +32,18 @@ bool Load(pugi::xml_document& doc, const std::string& text) {
     return doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
 }
 
+// The three switches as one text, each in its own place: an empty switch ahead of a set one is
+// written "N", or the set one would move into its place when read back ("", "Y", "" is "NY", not
+// "Y"). Trailing empty switches stay out, as the list has always written them.
+std::string Switches(const RecipientRow& row) {
+    std::string msg;
+    size_t last = 0;
+    for (size_t i = 5; i < 8; ++i)
+        if (!row[i].empty()) last = i - 4;
+    for (size_t i = 5; i < 5 + last; ++i) msg += row[i].empty() ? std::string("N") : row[i].substr(0, 1);
+    return msg;
+}
+
 }  // namespace
 
 std::string EscapeXml(const std::string& text) {
@@ -113,11 +125,7 @@ std::string BuildRecipients(const std::vector<RecipientRow>& given) {
         if (!row[2].empty()) elements += Attribute("Mob", row[2]);
         if (!row[3].empty()) elements += Attribute("Mail", row[3]);
         if (!row[4].empty()) elements += Attribute("Type", row[4].substr(0, 1));
-        // Every switch keeps its place: a switch that is not on is written "N", so the mail
-        // switch of "YNY" is not read as the short message's once the list comes back.
-        std::string msg;
-        for (size_t i = 5; i <= 7; ++i) msg += row[i] == "Y" ? 'Y' : 'N';
-        elements += Attribute("Msg", msg) + "/>";
+        elements += Attribute("Msg", Switches(row)) + "/>";
     }
     if (k == 0) return "N";
     return std::string(kXmlDeclaration) + "<Root>" + elements + "</Root>";
