@@ -190,7 +190,7 @@ TEST_F(Notify, RowsOneAndThreeBecomeR1AndR2AndShowAgain) {
         dialog.BitBtn1->Click();
     });
     EXPECT_EQ(form_->Notify.NotifyRecipients,
-              kDeclaration + "<Root><R1 ID=\"U01\" Name=\"A&amp;B &quot;C&quot; &lt;D&gt;\" Msg=\"YNN\"/>"
+              kDeclaration + "<Root><R1 ID=\"U01\" Name=\"A&amp;B &quot;C&quot; &lt;D&gt;\" Msg=\"Y\"/>"
                              "<R2 ID=\"U03\" Name=\"刘芳\" Mob=\"138\" Mail=\"lf@x.cn\" Msg=\"YYN\"/></Root>");
     OpenDialog([](TfrmNotify& dialog) {
         EXPECT_EQ(Rows(dialog), (std::vector<std::vector<std::string>>{{"U01", "A&B \"C\" <D>", "", "", "", "Y", "", ""},
@@ -269,7 +269,7 @@ TEST_F(Notify, F2PicksASystemUserWhileThePortalIsOff) {
     EXPECT_FALSE(lookup->Args[0][3].AsBoolean());
     EXPECT_EQ(form_->Notify.NotifyRecipients,
               kDeclaration + "<Root><R1 ID=\"U02\" Name=\"刘芳\" Mob=\"13800000002\" Mail=\"lf@example.com\" Type=\"1\" "
-                             "Msg=\"YNN\"/></Root>");
+                             "Msg=\"Y\"/></Root>");
 }
 
 TEST_F(Notify, ALookupWithoutAnswerLeavesTheRow) {
@@ -328,7 +328,7 @@ TEST_F(NotifyPortal, TheLookupAsksThePortalAndTakesTheUserChosen) {
     });
     EXPECT_TRUE(listed);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(form_->Notify.NotifyRecipients, kDeclaration + "<Root><R1 ID=\"P02\" Name=\"赵敏\" Type=\"5\" Msg=\"YNN\"/></Root>");
+    EXPECT_EQ(form_->Notify.NotifyRecipients, kDeclaration + "<Root><R1 ID=\"P02\" Name=\"赵敏\" Type=\"5\" Msg=\"Y\"/></Root>");
     const std::vector<std::string> requests = portal_.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0],

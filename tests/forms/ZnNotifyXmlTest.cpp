@@ -38,7 +38,7 @@ TEST(RecipientXml, RowsWithAnIdBecomeConsecutiveElementsAndReadBack) {
     };
     const std::string xml = BuildRecipients(grid);
     EXPECT_EQ(xml, kDecl + "<Root><R1 ID=\"U01\" Name=\"张三\" Mob=\"13800000000\" Mail=\"z@example.com\" Type=\"1\" "
-                           "Msg=\"YNY\"/><R2 ID=\"U03\" Name=\"\" Msg=\"NNN\"/></Root>");
+                           "Msg=\"YNY\"/><R2 ID=\"U03\" Name=\"\" Msg=\"\"/></Root>");
     const auto rows = ParseRecipients(xml, kSystem);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], RowOf({"U01", "张三", "13800000000", "z@example.com", kSystem, "Y", "", "Y"}));
@@ -76,7 +76,7 @@ TEST(RecipientXml, NoIdAnywhereIsTheEmptyListN) {
     // mobile number of nothing else is not written.
     EXPECT_EQ(BuildRecipients({RowOf({"\x03", "名"})}), "N");
     EXPECT_EQ(BuildRecipients({RowOf({"U\x01", "", "\x03", "m", "\x02"})}),
-              kDecl + "<Root><R1 ID=\"U\" Name=\"\" Mail=\"m\" Msg=\"NNN\"/></Root>");
+              kDecl + "<Root><R1 ID=\"U\" Name=\"\" Mail=\"m\" Msg=\"\"/></Root>");
     EXPECT_EQ(BuildRecipients({}), "N");
 }
 
@@ -86,7 +86,7 @@ TEST(RecipientXml, ATypeShowsOnlyWhenItIsTheOfferedOne) {
     const auto rows = ParseRecipients(xml, kSystem);
     EXPECT_EQ(rows[0][4], "");
     // ... and confirming drops it.
-    EXPECT_EQ(BuildRecipients(rows), kDecl + "<Root><R1 ID=\"P1\" Name=\"\" Msg=\"YNN\"/></Root>");
+    EXPECT_EQ(BuildRecipients(rows), kDecl + "<Root><R1 ID=\"P1\" Name=\"\" Msg=\"Y\"/></Root>");
 }
 
 TEST(RecipientXml, TextsThatAreNoListGiveOneEmptyRow) {
