@@ -1,6 +1,10 @@
 // Helpers shared by the fuzz targets: the raw input as text and its parts.
 #pragma once
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,5 +37,37 @@ inline const char* CodePageOf(unsigned char selector) {
     static const char* const codePages[] = {"936", "950", "437"};
     return codePages[selector % 3];
 }
+
+// One file of the target's own for readers that take a path: made once with mkstemp (the target
+// stops when it cannot be made), rewritten with every input, removed when the process ends.
+class ScratchFile {
+public:
+    explicit ScratchFile(const char* prefix) {
+        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0) __builtin_trap();
+        close(fd);
+        path_ = pattern;
+    }
+    ~ScratchFile() { unlink(path_.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    void Write(const std::string& bytes) const {
+        const int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0) __builtin_trap();
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) __builtin_trap();
+            done += static_cast<std::size_t>(n);
+        }
+        close(fd);
+    }
+
+private:
+    std::string path_;
+};
 
 }  // namespace znp::fuzz

@@ -1,9 +1,5 @@
 // libFuzzer target over the settings-file reader: every input is a settings file, read through
 // every read operation and rewritten once.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,35 +12,16 @@ using namespace znp;
 
 namespace {
 
-std::string g_file;
-
-void WriteAll(const std::string& bytes) {
-    const int fd = open(g_file.c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0) __builtin_trap();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) __builtin_trap();
-        done += static_cast<size_t>(n);
-    }
-    close(fd);
+const fuzz::ScratchFile& File() {
+    static const fuzz::ScratchFile file("kv-fuzz-ini");
+    return file;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/kv-fuzz-ini-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) __builtin_trap();
-    close(fd);
-    g_file = pattern;
-    atexit([] { unlink(g_file.c_str()); });
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WriteAll(fuzz::Text(data, size));
-    IniFile file(g_file);
+    File().Write(fuzz::Text(data, size));
+    IniFile file(File().Path());
     // Every read reads the file again: a few sections and keys are enough for every path.
     const auto sections = file.ReadSections();
     for (size_t s = 0; s < sections.size() && s < 4; ++s) {

@@ -2,10 +2,6 @@
 // the interface's code page) and applied to a small form with a label, a combo box, a list view
 // and a panel that owns a label. Only the reader's own error may come out of loading; applying
 // never raises.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,37 +19,18 @@ using namespace znp;
 
 namespace {
 
-std::string g_file;
-
-void WriteAll(const std::string& bytes) {
-    const int fd = open(g_file.c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0) __builtin_trap();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) __builtin_trap();
-        done += static_cast<size_t>(n);
-    }
-    close(fd);
+const fuzz::ScratchFile& File() {
+    static const fuzz::ScratchFile file("kv-fuzz-lng");
+    return file;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/kv-fuzz-lng-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) __builtin_trap();
-    close(fd);
-    g_file = pattern;
-    atexit([] { unlink(g_file.c_str()); });
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    WriteAll(fuzz::Text(data, size));
+    File().Write(fuzz::Text(data, size));
     pugi::xml_document doc;
     try {
-        LoadLangPack(g_file, "950", doc);
+        LoadLangPack(File().Path(), "950", doc);
     } catch (const LanguageControllerError&) {
         return 0;
     }

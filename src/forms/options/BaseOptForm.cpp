@@ -24,15 +24,6 @@ KV_STORED_FORM(BaseOpt)
 
 namespace znp {
 
-namespace {
-
-template <class T>
-void Bind(TComponent& root, T*& field, const char* name) {
-    field = dynamic_cast<T*>(root.FindComponent(name));
-}
-
-}  // namespace
-
 const ClassInfo& TfrmBaseOpt::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TfrmBaseOpt", &TfrmBaseGene::StaticClass());
@@ -116,7 +107,7 @@ void TfrmBaseOpt::Loaded() {
     TfrmBaseGene::Loaded();
     // The controls of the periodic page and the dynamic-date group live in the level's state
     // structs, which the reader cannot reach as published fields.
-#define KV_BIND(holder, name) Bind(*this, holder.name, #name)
+#define KV_BIND(holder, name) BindComponent(*this, holder.name, #name)
     KV_BIND(Period, rdoEveryday);
     KV_BIND(Period, rdoEveryWeek);
     KV_BIND(Period, rdoEveryMonth);
@@ -144,22 +135,10 @@ void TfrmBaseOpt::Loaded() {
     KV_BIND(Dynamic, gbDynamicFields);
     KV_BIND(Dynamic, cbocondition);
 #undef KV_BIND
-    TDateRuleEditor& editor = Dynamic.Editor;
-    Bind(*this, editor.SinglePanel, "pnEdit");
-    Bind(*this, editor.RangePanel, "pnSp");
-    const struct {
-        TDateRuleRow& row;
-        const char *moves, *n, *unit, *anchor, *m;
-    } rows[] = {{editor.Single, "edChangeDate", "seDay1", "cboDay1", "cboDay2", "seDay2"},
-                {editor.Begin, "spChangeDate_B", "seDay_B1", "cboDay_B1", "cboDay_B2", "seDay_B2"},
-                {editor.End, "spChangeDate_E", "seDay_E1", "cboDay_E1", "cboDay_E2", "seDay_E2"}};
-    for (const auto& r : rows) {
-        Bind(*this, r.row.Moves, r.moves);
-        Bind(*this, r.row.N, r.n);
-        Bind(*this, r.row.Unit, r.unit);
-        Bind(*this, r.row.Anchor, r.anchor);
-        Bind(*this, r.row.M, r.m);
-    }
+    Dynamic.Editor.BindControls(*this, "pnEdit", "pnSp",
+                                {"edChangeDate", "seDay1", "cboDay1", "cboDay2", "seDay2"},
+                                {"spChangeDate_B", "seDay_B1", "cboDay_B1", "cboDay_B2", "seDay_B2"},
+                                {"spChangeDate_E", "seDay_E1", "cboDay_E1", "cboDay_E2", "seDay_E2"});
 }
 
 void RegisterBaseOptClasses() {

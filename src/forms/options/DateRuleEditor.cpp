@@ -1,5 +1,7 @@
 #include "forms/options/DateRuleEditor.h"
 
+#include <utility>
+
 #include "controls/BitCheckBox.h"
 
 #include "platform/ComboBox.h"
@@ -55,6 +57,21 @@ void TDateRuleRow::SetTicked(bool ticked) const {
         box->DisableClicks();
         box->SetChecked(ticked);
         box->EnableClicks();
+    }
+}
+
+void TDateRuleEditor::BindControls(const TComponent& form, const char* singlePanel, const char* rangePanel,
+                                   const TDateRuleRowNames& single, const TDateRuleRowNames& begin,
+                                   const TDateRuleRowNames& end) {
+    BindComponent(form, SinglePanel, singlePanel);
+    BindComponent(form, RangePanel, rangePanel);
+    const std::pair<TDateRuleRow*, const TDateRuleRowNames*> rows[] = {{&Single, &single}, {&Begin, &begin}, {&End, &end}};
+    for (const auto& [row, names] : rows) {
+        BindComponent(form, row->Moves, names->Moves);
+        BindComponent(form, row->N, names->N);
+        BindComponent(form, row->Unit, names->Unit);
+        BindComponent(form, row->Anchor, names->Anchor);
+        BindComponent(form, row->M, names->M);
     }
 }
 

@@ -28,9 +28,15 @@
 namespace znp {
 
 class TObject;
+class TComponent;
 class TSpinEdit;
 class TComboBox;
 class TWinControl;
+
+// The names of one editor row's controls on a form.
+struct TDateRuleRowNames {
+    const char *Moves, *N, *Unit, *Anchor, *M;
+};
 
 struct TDateRuleRow {
     // The tick box: the kit's bitmap check box or the platform's check box.
@@ -56,6 +62,9 @@ public:
     // The user has entered one of the editors since the last load.
     bool EditorEntered = false;
 
+    // Finds the editor's panels and rows among the form's components by name.
+    void BindControls(const TComponent& form, const char* singlePanel, const char* rangePanel,
+                      const TDateRuleRowNames& single, const TDateRuleRowNames& begin, const TDateRuleRowNames& end);
     // Every unit and anchor combo box to its first item ("周", "加/减").
     void ResetCombos();
     // A new entry of a range ("0") or single ("1") control from the editor's current values,

@@ -27,11 +27,6 @@ namespace {
 
 const char* const kSection = "TfrmGeneCondition";
 
-template <class T>
-void Bind(TComponent& root, T*& field, const char* name) {
-    field = dynamic_cast<T*>(root.FindComponent(name));
-}
-
 bool IsSingleLineEdit(const TComponent* component) {
     return dynamic_cast<const TCustomEdit*>(component) && !dynamic_cast<const TMemo*>(component);
 }
@@ -74,21 +69,10 @@ const ClassInfo& TfrmGeneCondition::StaticClass() {
 
 void TfrmGeneCondition::Loaded() {
     TZNForm::Loaded();
-    Editor.SinglePanel = pnEdit ? pnEdit : dynamic_cast<TPanel*>(FindComponent("pnEdit"));
-    Editor.RangePanel = pnSp ? pnSp : dynamic_cast<TPanel*>(FindComponent("pnSp"));
-    const struct {
-        TDateRuleRow& row;
-        const char *moves, *n, *unit, *anchor, *m;
-    } rows[] = {{Editor.Single, "edSetDate", "seSetDay1", "cboSetDay1", "cboSetDay2", "seSetDay2"},
-                {Editor.Begin, "spDate_B", "seSetDay_B1", "cboSetDay_B1", "cboSetDay_B2", "seSetDay_B2"},
-                {Editor.End, "spDate_E", "seSetDay_E1", "cboSetDay_E1", "cboSetDay_E2", "seSetDay_E2"}};
-    for (const auto& r : rows) {
-        Bind(*this, r.row.Moves, r.moves);
-        Bind(*this, r.row.N, r.n);
-        Bind(*this, r.row.Unit, r.unit);
-        Bind(*this, r.row.Anchor, r.anchor);
-        Bind(*this, r.row.M, r.m);
-    }
+    Editor.BindControls(*this, "pnEdit", "pnSp",
+                        {"edSetDate", "seSetDay1", "cboSetDay1", "cboSetDay2", "seSetDay2"},
+                        {"spDate_B", "seSetDay_B1", "cboSetDay_B1", "cboSetDay_B2", "seSetDay_B2"},
+                        {"spDate_E", "seSetDay_E1", "cboSetDay_E1", "cboSetDay_E2", "seSetDay_E2"});
 }
 
 std::string TfrmGeneCondition::LangText(const std::string& key, const std::string& defaultText) {

@@ -18,11 +18,6 @@ namespace znp {
 
 namespace {
 
-template <class T>
-void Bind(TComponent& root, T*& field, const char* name) {
-    field = dynamic_cast<T*>(root.FindComponent(name));
-}
-
 // Four characters of order type, a literal "-" that is not part of the value, eleven of order
 // number; blanks at the end are trimmed and the empty place is a space.
 constexpr const char* kOrderMask = "!aaaa\\-aaaaaaaaaaa;0; ";
@@ -41,20 +36,20 @@ const ClassInfo& TfrmKvtr42::StaticClass() {
 
 void TfrmKvtr42::Loaded() {
     TfrmBaseRpt::Loaded();
-    Bind(*this, sp01, "sp01");
-    Bind(*this, sp02, "sp02");
-    Bind(*this, sp03, "sp03");
-    Bind(*this, rg04, "rg04");
-    Bind(*this, sp05, "sp05");
-    Bind(*this, sp06, "sp06");
-    Bind(*this, TabSheet1, "TabSheet1");
-    Bind(*this, lbl07, "lbl07");
-    Bind(*this, cbo07, "cbo07");
-    Bind(*this, lbl08, "lbl08");
-    Bind(*this, cbo08, "cbo08");
-    Bind(*this, lbl09, "lbl09");
-    Bind(*this, cbo09, "cbo09");
-    Bind(*this, chk10, "chk10");
+    BindComponent(*this, sp01, "sp01");
+    BindComponent(*this, sp02, "sp02");
+    BindComponent(*this, sp03, "sp03");
+    BindComponent(*this, rg04, "rg04");
+    BindComponent(*this, sp05, "sp05");
+    BindComponent(*this, sp06, "sp06");
+    BindComponent(*this, TabSheet1, "TabSheet1");
+    BindComponent(*this, lbl07, "lbl07");
+    BindComponent(*this, cbo07, "cbo07");
+    BindComponent(*this, lbl08, "lbl08");
+    BindComponent(*this, cbo08, "cbo08");
+    BindComponent(*this, lbl09, "lbl09");
+    BindComponent(*this, cbo09, "cbo09");
+    BindComponent(*this, chk10, "chk10");
 }
 
 void TfrmKvtr42::InitFormParams() {
