@@ -182,7 +182,8 @@ TEST_F(RemoteServer, BadRequestsGetAnErrorAndTheServerGoesOnServing) {
     const std::string otherClass = WriteVariant(Variant::ArrayOf({Variant("ReportCounterS.dmReportCounter")}));
     EXPECT_EQ(Exchange(port_, Signed(kOpenPath, otherClass, "", 1)).Status, 404) << "only the configured classes";
     // Bytes that are no HTTP at all.
-    EXPECT_EQ(Exchange(port_, std::string("\x00\x01\x02garbage\r\n\r\n", 16)).Status, 400);
+    static const char kGarbage[] = "\x00\x01\x02garbage\r\n\r\n";
+    EXPECT_EQ(Exchange(port_, std::string(kGarbage, sizeof kGarbage - 1)).Status, 400);
 
     EXPECT_EQ(OleCall(proxy, "Echo", {Variant("still here")}), Variant("still here"));
     const RawAnswer after = Exchange(port_, Signed(kCallPath, goodBody, session, ++sequence));

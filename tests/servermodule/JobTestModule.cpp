@@ -32,7 +32,12 @@ public:
             status_ = u"module status before failing";
             throw znp::Exception("TESTJ: no rows for these conditions");
         }
-        if (mode == "crash") std::raise(SIGSEGV);
+        if (mode == "crash") {
+            // A crash as a module without a handler of its own meets it, also under a sanitizer
+            // that would otherwise catch the signal and exit with a report.
+            std::signal(SIGSEGV, SIG_DFL);
+            std::raise(SIGSEGV);
+        }
         if (mode.rfind("pause:", 0) == 0) usleep(static_cast<useconds_t>(std::stoi(mode.substr(6)) * 1000));
         if (mode.rfind("sleep-once:", 0) == 0) {
             const std::string marker = mode.substr(11);

@@ -117,7 +117,12 @@ void FormView::Forget(TControl& control) {
         w = w->second == &control ? controlsByWidget_.erase(w) : std::next(w);
     if (QWidget* widget = adapter->Widget()) {
         // The widget may be the one whose event is being handled: it goes when the event is over.
+        // Hiding it moves Qt's focus; that move is the view's, not the user's, and must not reach
+        // a model that may be half destroyed (a form frees its children in its destructor).
+        const bool syncing = syncingFocus_;
+        syncingFocus_ = true;
         widget->hide();
+        syncingFocus_ = syncing;
         widget->deleteLater();
     }
 }
