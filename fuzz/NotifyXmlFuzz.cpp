@@ -39,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<RecipientRow> kept;
     for (const RecipientRow& row : rows) {
-        if (row[0].empty()) continue;
         RecipientRow expected = row;
         for (size_t i = 0; i < 4; ++i) expected[i] = Storable(row[i]);
+        // A row whose ID is nothing XML can hold is no recipient.
+        if (expected[0].empty()) continue;
         kept.push_back(expected);
     }
     if (kept.empty()) {
