@@ -7,7 +7,7 @@
 #include "controls/BitCheckBox.h"
 #include "controls/DBLabel.h"
 #include "controls/SelectPnl.h"
-#include "controls/ZNFormLangController.h"
+#include "runtime/LanguageController.h"
 #include "forms/base/BaseGene.h"
 #include "platform/ComboBox.h"
 #include "platform/ExtCtrls.h"

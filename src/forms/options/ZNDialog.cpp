@@ -1,7 +1,7 @@
 // The small-dialog base and the registration of its stored form (ZNDialog.form).
 #include "forms/options/ZNDialog.h"
 
-#include "controls/ZNFormLangController.h"
+#include "runtime/LanguageController.h"
 #include "platform/FormReader.h"
 #include "platform/Grids.h"
 #include "platform/StdCtrls.h"
