@@ -22,7 +22,7 @@ export ZNP_REGISTRY="$inst/registry.ini" ZNP_INSTALL="$inst" ZNP_AUTOMATION="$in
 # as UTF-8.
 machine=zh_CN.GBK
 [ "${KV_UI_CODEPAGE:-}" = 950 ] && machine=zh_TW.BIG5
-[ $# -eq 0 ] && set -- --execute 2 --value rg04=1 --value chk10=True --value cbo08=6
+[ $# -eq 0 ] && set -- --execute 2 --value rg04=1 --value chk10=True --value cbo08=6 --value chkHTML=true
 env LC_CTYPE=$machine "$build/apps/hostshell/hostshell" --plugin "$inst/C_PKG/Kvtr42C.so" "$@"
 background=
 prev=
