@@ -40,8 +40,7 @@ class FormAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        widget_ = new QWidget(parent);
-        widget_->setObjectName(QString::fromStdString(control_.Name()));
+        Adopt(new QWidget(parent));
         widget_->setAutoFillBackground(true);
         return widget_;
     }
@@ -77,10 +76,8 @@ class PanelAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        panel_ = new PanelWidget(parent);
-        panel_->setObjectName(QString::fromStdString(control_.Name()));
+        panel_ = Adopt(new PanelWidget(parent));
         panel_->setAutoFillBackground(true);
-        widget_ = panel_;
         return panel_;
     }
     void ApplyState() override {
@@ -111,10 +108,8 @@ class GroupBoxAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* box = new GroupFrame(parent);
-        box->setObjectName(QString::fromStdString(control_.Name()));
+        auto* box = Adopt(new GroupFrame(parent));
         box->setAutoFillBackground(true);
-        widget_ = box;
         return box;
     }
 
@@ -126,9 +121,7 @@ class LabelAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* label = new ModelLabel(parent);
-        label->setObjectName(QString::fromStdString(control_.Name()));
-        widget_ = label;
+        auto* label = Adopt(new ModelLabel(parent));
         return label;
     }
     void ApplyState() override {
@@ -158,10 +151,8 @@ class EditAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* edit = new QLineEdit(parent);
-        edit->setObjectName(QString::fromStdString(control_.Name()));
+        auto* edit = Adopt(new QLineEdit(parent));
         edit->setFrame(true);
-        widget_ = edit;
         return edit;
     }
     void ApplyState() override {
@@ -195,9 +186,7 @@ class MemoAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* edit = new QPlainTextEdit(parent);
-        edit->setObjectName(QString::fromStdString(control_.Name()));
-        widget_ = edit;
+        auto* edit = Adopt(new QPlainTextEdit(parent));
         return edit;
     }
     QList<QWidget*> FocusWidgets() const override {
@@ -253,10 +242,9 @@ public:
                 for (int i = 0; i < std::abs(steps); ++i) steps > 0 ? s.UpClick() : s.DownClick();
             });
         });
-        spin_->setObjectName(QString::fromStdString(control_.Name()));
+        Adopt(spin_);
         spin_->setKeyboardTracking(false);
         spin_->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-        widget_ = spin_;
         return spin_;
     }
     QList<QWidget*> FocusWidgets() const override { return {widget_.data(), spin_->Editor()}; }
@@ -284,9 +272,7 @@ class ImageAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* label = new QLabel(parent);
-        label->setObjectName(QString::fromStdString(control_.Name()));
-        widget_ = label;
+        auto* label = Adopt(new QLabel(parent));
         return label;
     }
     void ApplyState() override {
@@ -307,12 +293,10 @@ class FrameAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* frame = new QFrame(parent);
-        frame->setObjectName(QString::fromStdString(control_.Name()));
+        auto* frame = Adopt(new QFrame(parent));
         if (dynamic_cast<TBevel*>(&control_)) frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
         else if (dynamic_cast<TSplitter*>(&control_)) frame->setCursor(Qt::SplitHCursor);
         else frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        widget_ = frame;
         return frame;
     }
 };
@@ -358,9 +342,7 @@ class AnimateAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        anim_ = new AnimationWidget(parent);
-        anim_->setObjectName(QString::fromStdString(control_.Name()));
-        widget_ = anim_;
+        anim_ = Adopt(new AnimationWidget(parent));
         return anim_;
     }
     void ApplyState() override {
@@ -376,8 +358,7 @@ class TabSheetAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        widget_ = new QWidget(parent);
-        widget_->setObjectName(QString::fromStdString(control_.Name()));
+        Adopt(new QWidget(parent));
         widget_->setAutoFillBackground(true);
         return widget_;
     }

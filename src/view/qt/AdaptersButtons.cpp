@@ -83,11 +83,9 @@ class ButtonAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* button = new QPushButton(parent);
-        button->setObjectName(QString::fromStdString(control_.Name()));
+        auto* button = Adopt(new QPushButton(parent));
         button->setAutoDefault(false);
         QObject::connect(button, &QPushButton::clicked, button, [this] { view_.UserClick(control_); });
-        widget_ = button;
         return button;
     }
     void ApplyState() override {
@@ -111,12 +109,10 @@ class SpeedButtonAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* button = new QToolButton(parent);
-        button->setObjectName(QString::fromStdString(control_.Name()));
+        auto* button = Adopt(new QToolButton(parent));
         button->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         QObject::connect(button, &QToolButton::clicked, button, [this] { view_.UserClick(control_); });
-        widget_ = button;
         return button;
     }
     void ApplyState() override {
@@ -148,8 +144,7 @@ class ToolBarAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        widget_ = new QWidget(parent);
-        widget_->setObjectName(QString::fromStdString(control_.Name()));
+        Adopt(new QWidget(parent));
         widget_->setAutoFillBackground(true);
         return widget_;
     }
@@ -159,12 +154,10 @@ class ToolButtonAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* button = new QToolButton(parent);
-        button->setObjectName(QString::fromStdString(control_.Name()));
+        auto* button = Adopt(new QToolButton(parent));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRaise(true);
         QObject::connect(button, &QToolButton::clicked, button, [this] { view_.UserClick(control_); });
-        widget_ = button;
         return button;
     }
     void ApplyState() override {
@@ -210,11 +203,9 @@ class CheckBoxAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* box = new ModelCheckBox(parent);
-        box->setObjectName(QString::fromStdString(control_.Name()));
+        auto* box = Adopt(new ModelCheckBox(parent));
         box->setTristate(true);
         QObject::connect(box, &QCheckBox::clicked, box, [this] { view_.UserClick(control_); });
-        widget_ = box;
         return box;
     }
     void ApplyState() override {
@@ -243,11 +234,9 @@ class RadioButtonAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* button = new ModelRadioButton(parent);
-        button->setObjectName(QString::fromStdString(control_.Name()));
+        auto* button = Adopt(new ModelRadioButton(parent));
         button->setAutoExclusive(false);  // the model unchecks the others
         QObject::connect(button, &QRadioButton::clicked, button, [this] { view_.UserClick(control_); });
-        widget_ = button;
         return button;
     }
     void ApplyState() override {
@@ -268,10 +257,8 @@ class RadioGroupAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* box = new GroupFrame(parent);
-        box->setObjectName(QString::fromStdString(control_.Name()));
+        auto* box = Adopt(new GroupFrame(parent));
         box->setAutoFillBackground(true);
-        widget_ = box;
         return box;
     }
 

@@ -30,8 +30,7 @@ class ComboAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        combo_ = new QComboBox(parent);
-        combo_->setObjectName(QString::fromStdString(control_.Name()));
+        combo_ = Adopt(new QComboBox(parent));
         QObject::connect(combo_, &QComboBox::activated, combo_, [this](int index) {
             auto& c = static_cast<TComboBox&>(control_);
             view_.UserFocus(control_);
@@ -39,7 +38,6 @@ public:
             // The list chose nothing the model took: show the model's choice again.
             ApplySelection();
         });
-        widget_ = combo_;
         return combo_;
     }
     QList<QWidget*> FocusWidgets() const override {
@@ -91,8 +89,7 @@ class ListViewAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        tree_ = new QTreeWidget(parent);
-        tree_->setObjectName(QString::fromStdString(control_.Name()));
+        tree_ = Adopt(new QTreeWidget(parent));
         tree_->setRootIsDecorated(false);
         tree_->setUniformRowHeights(true);
         QObject::connect(tree_, &QTreeWidget::itemPressed, tree_, [this](QTreeWidgetItem* item, int) {
@@ -106,7 +103,6 @@ public:
         QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem*, int) {
             view_.Dispatch([&] { control_.DblClick(); });
         });
-        widget_ = tree_;
         return tree_;
     }
     QList<QWidget*> FocusWidgets() const override { return {widget_.data(), tree_->viewport()}; }
@@ -173,8 +169,7 @@ class GridAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        table_ = new QTableWidget(parent);
-        table_->setObjectName(QString::fromStdString(control_.Name()));
+        table_ = Adopt(new QTableWidget(parent));
         table_->horizontalHeader()->hide();
         table_->verticalHeader()->hide();
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);  // the model edits its cells
@@ -186,7 +181,6 @@ public:
         QObject::connect(table_, &QTableWidget::cellDoubleClicked, table_, [this](int, int) {
             view_.Dispatch([&] { control_.DblClick(); });
         });
-        widget_ = table_;
         return table_;
     }
     QList<QWidget*> FocusWidgets() const override { return {widget_.data(), table_->viewport()}; }
@@ -230,8 +224,7 @@ class PageControlAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        tabs_ = new QTabWidget(parent);
-        tabs_->setObjectName(QString::fromStdString(control_.Name()));
+        tabs_ = Adopt(new QTabWidget(parent));
         QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this](int index) {
             if (applying_) return;
             auto& pc = static_cast<TPageControl&>(control_);
@@ -239,7 +232,6 @@ public:
             if (sheet && sheet != pc.ActivePage()) view_.Dispatch([&] { pc.ChangePageByUser(sheet); });
             ApplySelection();
         });
-        widget_ = tabs_;
         return tabs_;
     }
     QList<QWidget*> FocusWidgets() const override { return {widget_.data(), tabs_->tabBar()}; }

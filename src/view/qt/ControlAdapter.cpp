@@ -38,12 +38,10 @@ class PlaceholderAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        auto* label = new QLabel(parent);
-        label->setObjectName(QString::fromStdString(control_.Name()));
+        auto* label = Adopt(new QLabel(parent));
         label->setText(QString::fromStdString(control_.ClassName() + " " + control_.Name()));
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("QLabel { border: 1px dashed #808080; color: #606060; }"));
-        widget_ = label;
         return label;
     }
 };

@@ -55,6 +55,13 @@ protected:
     virtual void ApplyColor();
     QString Caption() const;       // the control's text in Qt
     QString PlainCaption() const;  // without accelerator marks
+    // Takes a new widget as the control's own: named after the control and kept as its widget.
+    template <class W>
+    W* Adopt(W* widget) {
+        widget->setObjectName(QString::fromStdString(control_.Name()));
+        widget_ = widget;
+        return widget;
+    }
 
     FormView& view_;
     TControl& control_;
