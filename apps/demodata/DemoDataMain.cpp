@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         znp::storage::Database db(database);
         znp::repaircalls::GenerateDemoData(db, size);
         const double seconds = Now() - start;
-        std::cout << "kvtr42-demo-data: " << size.Orders << " orders (seed " << size.Seed << ") in " << database << " ("
+        std::cout << "kvtr42-demo-data: " << size.Orders << " orders (seed " << size.Seed << ") in " << znp::storage::DisplayName(database) << " ("
                   << seconds << " s)\n";
     } catch (const std::exception& e) {
         std::cerr << "kvtr42-demo-data: " << e.what() << "\n";

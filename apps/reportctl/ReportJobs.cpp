@@ -15,6 +15,7 @@
 #include "InstallationDb.h"
 #include "JobSchedule.h"
 #include "JobStore.h"
+#include "RunnerWake.h"
 #include "ServerDatabase.h"
 
 namespace {
@@ -63,12 +64,13 @@ void Show(JobStore& store, const JobInfo& job) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
-    if (znp::storage::InstallationDatabasePath() == ":memory:") {
-        std::fprintf(stderr, "%s: ZNP_INSTALL does not name the installation folder\n", "kvtr42-jobs");
-        return 1;
-    }
     try {
-        JobStore store(znp::storage::InstallationDatabasePath());
+        const znp::storage::DatabaseLocation where = znp::storage::InstalledDatabase();
+        if (where.Location == ":memory:") {
+            std::fprintf(stderr, "%s: ZNP_INSTALL does not name the installation folder\n", "kvtr42-jobs");
+            return 1;
+        }
+        JobStore store(where.Location, where.Channel);
         if (command == "list") {
             const int limit = argc > 2 ? std::atoi(argv[2]) : 20;
             std::printf("%-8s  %-10s  %-8s  %-8s  %4s  %-19s  %s\n", "job", "status", "program", "user", "runs",
@@ -112,9 +114,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::string refused;
-        if (command == "cancel") refused = store.Cancel(number, EpochNow());
-        else if (command == "rerun") refused = store.Rerun(number, EpochNow());
-        else return Usage();
+        if (command == "cancel") {
+            refused = store.Cancel(number, EpochNow());
+        } else if (command == "rerun") {
+            refused = store.Rerun(number, EpochNow());
+            if (refused.empty()) WakeRunners(WakeFolderOf(store.Path()));
+        } else {
+            return Usage();
+        }
         if (!refused.empty()) {
             std::fprintf(stderr, "kvtr42-jobs: %s\n", refused.c_str());
             return 1;

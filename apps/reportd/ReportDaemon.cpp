@@ -69,12 +69,13 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     options.Stop = &g_stop;
 
-    if (znp::storage::InstallationDatabasePath() == ":memory:") {
-        std::fprintf(stderr, "%s: ZNP_INSTALL does not name the installation folder\n", "kvtr42-reportd");
-        return 1;
-    }
     try {
-        JobStore store(storage::InstallationDatabasePath());
+        const storage::DatabaseLocation where = storage::InstalledDatabase();
+        if (where.Location == ":memory:") {
+            std::fprintf(stderr, "%s: ZNP_INSTALL does not name the installation folder\n", "kvtr42-reportd");
+            return 1;
+        }
+        JobStore store(where.Location, where.Channel);
         JobRunner runner(store, options);
         if (once) {
             const int ran = runner.RunDue();
@@ -82,10 +83,10 @@ int main(int argc, char** argv) {
             std::printf("%d job(s) run\n", ran);
             return 0;
         }
-        WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " serving " + store.Path());
-        WakeSocket wake(WakeFolderOf(store.Path()), "reportd-" + std::to_string(getpid()));
+        WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " serving " + store.Db().Name());
+        RunnerWakeup wake(store.Path(), store.Channel(), "reportd-" + std::to_string(getpid()));
         if (!wake.Valid()) {
-            WriteAlertLog("ReportRunner", "runner: no wake-up socket (" + wake.Error() + "); polling every 2 s");
+            WriteAlertLog("ReportRunner", "runner: no wake-up (" + wake.Error() + "); polling every 2 s");
             poll = std::min(poll, 2.0);
         }
         while (!g_stop) {

@@ -63,7 +63,7 @@ std::optional<std::vector<std::vector<std::string>>> DatabaseRows(const std::str
         } else if (table == "CMSMT") {
             // [footer number, editable, "", lines 1-3, sign-off number, editable, "", lines 1-3]
             storage::Statement s(db,
-                                 "SELECT NOTE_ID, NOTE_EDIT, x'', NOTE1, NOTE2, NOTE3, SIGN_ID, SIGN_EDIT, x'', SIGN1, SIGN2, SIGN3"
+                                 "SELECT NOTE_ID, NOTE_EDIT, '', NOTE1, NOTE2, NOTE3, SIGN_ID, SIGN_EDIT, '', SIGN1, SIGN2, SIGN3"
                                  " FROM CMSMT WHERE PROGRAM_ID = ?");
             s.Bind(UpperCase(Param(params, 0)));
             Collect(s, 12, rows);

@@ -129,7 +129,7 @@ private:
         run.BaseName = registered ? SafeFileName("KVTR42" + job + report + run.Conditions.Layout) : DirectName(run.Conditions.Layout);
 
         const std::string path = znp::storage::InstallationDatabasePath();
-        if (path == ":memory:" || !fs::exists(path))
+        if (!znp::storage::DatabaseExists(path))
             throw znp::storage::EStorageError("没有安装数据库 " + (path == ":memory:" ? std::string("(未设定 ZNP_INSTALL)") : path));
         znp::storage::Database db(path);
         return RunReport(db, run).StatusText();

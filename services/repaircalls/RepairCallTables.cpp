@@ -6,8 +6,9 @@ namespace znp::repaircalls {
 
 namespace {
 
-const std::vector<std::string>& Migrations() {
-    static const std::vector<std::string> migrations = {
+// The same tables on both engines; texts are BYTEA on PostgreSQL, kept and ordered byte for byte.
+const storage::SchemaSteps& Migrations() {
+    static const storage::SchemaSteps migrations{{
         R"(CREATE TABLE RMATA (
              RMA_TYPE BLOB NOT NULL, RMA_NO BLOB NOT NULL, RMA_KEY BLOB NOT NULL,
              DOC_DATE BLOB NOT NULL, APPR_DATE BLOB NOT NULL DEFAULT x'',
@@ -34,7 +35,34 @@ const std::vector<std::string>& Migrations() {
              KIND BLOB NOT NULL, SET_ID BLOB NOT NULL, SET_NAME BLOB NOT NULL,
              LINE1 BLOB NOT NULL, LINE2 BLOB NOT NULL, LINE3 BLOB NOT NULL,
              PRIMARY KEY (KIND, SET_ID));)",
-    };
+    }, {
+        R"(CREATE TABLE RMATA (
+             RMA_TYPE BYTEA NOT NULL, RMA_NO BYTEA NOT NULL, RMA_KEY BYTEA NOT NULL,
+             DOC_DATE BYTEA NOT NULL, APPR_DATE BYTEA NOT NULL DEFAULT ''::bytea,
+             CUST_ID BYTEA NOT NULL, STAFF_ID BYTEA NOT NULL,
+             APPR_STATE INTEGER NOT NULL, STATUS_CODE INTEGER NOT NULL, DISPATCH_CODE INTEGER NOT NULL,
+             PRODUCT BYTEA NOT NULL DEFAULT ''::bytea, SERIAL_NO BYTEA NOT NULL DEFAULT ''::bytea, FAULT BYTEA NOT NULL DEFAULT ''::bytea,
+             PRIMARY KEY (RMA_TYPE, RMA_NO));
+           CREATE UNIQUE INDEX RMATA_KEY ON RMATA (RMA_KEY);
+           CREATE INDEX RMATA_DOC_DATE ON RMATA (DOC_DATE, RMA_KEY);
+           CREATE INDEX RMATA_APPR_DATE ON RMATA (APPR_DATE, RMA_KEY);
+           CREATE INDEX RMATA_CUST ON RMATA (CUST_ID);
+           CREATE INDEX RMATA_STAFF ON RMATA (STAFF_ID);
+           CREATE TABLE RMATB (
+             RMA_TYPE BYTEA NOT NULL, RMA_NO BYTEA NOT NULL, LINE_NO INTEGER NOT NULL,
+             PART_NO BYTEA NOT NULL, PART_NAME BYTEA NOT NULL, QTY INTEGER NOT NULL, PRICE DOUBLE PRECISION NOT NULL,
+             PRIMARY KEY (RMA_TYPE, RMA_NO, LINE_NO));
+           CREATE TABLE COPMA (CUST_ID BYTEA PRIMARY KEY, CUST_NAME BYTEA NOT NULL, SHORT_NAME BYTEA NOT NULL);
+           CREATE TABLE CMSMK (STAFF_ID BYTEA PRIMARY KEY, STAFF_NAME BYTEA NOT NULL, DEPT BYTEA NOT NULL);
+           CREATE TABLE CMSMT (
+             PROGRAM_ID BYTEA PRIMARY KEY,
+             NOTE_ID BYTEA NOT NULL, NOTE_EDIT BYTEA NOT NULL, NOTE1 BYTEA NOT NULL, NOTE2 BYTEA NOT NULL, NOTE3 BYTEA NOT NULL,
+             SIGN_ID BYTEA NOT NULL, SIGN_EDIT BYTEA NOT NULL, SIGN1 BYTEA NOT NULL, SIGN2 BYTEA NOT NULL, SIGN3 BYTEA NOT NULL);
+           CREATE TABLE CMSMS (
+             KIND BYTEA NOT NULL, SET_ID BYTEA NOT NULL, SET_NAME BYTEA NOT NULL,
+             LINE1 BYTEA NOT NULL, LINE2 BYTEA NOT NULL, LINE3 BYTEA NOT NULL,
+             PRIMARY KEY (KIND, SET_ID));)",
+    }};
     return migrations;
 }
 
@@ -43,9 +71,7 @@ const std::vector<std::string>& Migrations() {
 void EnsureTables(storage::Database& db) { storage::EnsureSchema(db, kComponent, Migrations()); }
 
 bool HasTables(storage::Database& db) {
-    storage::Statement probe(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'KV_SCHEMA'");
-    if (!probe.Step() || probe.Int(0) == 0) return false;
-    return storage::SchemaVersion(db, kComponent) >= static_cast<int>(Migrations().size());
+    return storage::SchemaVersion(db, kComponent) >= static_cast<int>(Migrations().For(db.Kind()).size());
 }
 
 }  // namespace znp::repaircalls

@@ -38,8 +38,8 @@ void AddCode(BuiltQuery& q, const char* column, int code, int all) {
 BuiltQuery BuildOrderQuery(const ReportConditions& c) {
     BuiltQuery q;
     q.Sql =
-        "SELECT a.RMA_TYPE, a.RMA_NO, a.DOC_DATE, a.APPR_DATE, a.CUST_ID, coalesce(c.CUST_NAME, x''), a.STAFF_ID,"
-        " coalesce(k.STAFF_NAME, x''), a.APPR_STATE, a.STATUS_CODE, a.DISPATCH_CODE, a.PRODUCT, a.SERIAL_NO, a.FAULT"
+        "SELECT a.RMA_TYPE, a.RMA_NO, a.DOC_DATE, a.APPR_DATE, a.CUST_ID, c.CUST_NAME, a.STAFF_ID,"
+        " k.STAFF_NAME, a.APPR_STATE, a.STATUS_CODE, a.DISPATCH_CODE, a.PRODUCT, a.SERIAL_NO, a.FAULT"
         " FROM RMATA a LEFT JOIN COPMA c ON c.CUST_ID = a.CUST_ID LEFT JOIN CMSMK k ON k.STAFF_ID = a.STAFF_ID"
         " WHERE 1 = 1";
     if (c.Orders.IsList && c.Orders.Active()) {
@@ -61,7 +61,7 @@ BuiltQuery BuildOrderQuery(const ReportConditions& c) {
     }
     AddSelection(q, "a.DOC_DATE", c.DocDates, false);
     if (c.ApprovalDates.Active()) {
-        q.Sql += " AND a.APPR_DATE <> x''";
+        q.Sql += " AND length(a.APPR_DATE) > 0";
         AddSelection(q, "a.APPR_DATE", c.ApprovalDates, false);
     }
     AddSelection(q, "a.CUST_ID", c.Customers, false);
@@ -70,7 +70,7 @@ BuiltQuery BuildOrderQuery(const ReportConditions& c) {
     AddCode(q, "a.STATUS_CODE", c.Status, 9);
     AddCode(q, "a.DISPATCH_CODE", c.Dispatch, 9);
     // Orders not yet approved have no approval date: they come last when sorted by it.
-    q.Sql += c.SortBy == 2 ? " ORDER BY a.APPR_DATE = x'', a.APPR_DATE, a.RMA_KEY" : " ORDER BY a.DOC_DATE, a.RMA_KEY";
+    q.Sql += c.SortBy == 2 ? " ORDER BY length(a.APPR_DATE) = 0, a.APPR_DATE, a.RMA_KEY" : " ORDER BY a.DOC_DATE, a.RMA_KEY";
     return q;
 }
 

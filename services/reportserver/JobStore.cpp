@@ -1,6 +1,7 @@
 #include "JobStore.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "ServerDatabase.h"
 #include "platform/VariantStream.h"
@@ -110,12 +111,14 @@ std::shared_ptr<JobStore> JobStore::Instance() {
     static std::mutex mutex;
     static std::shared_ptr<JobStore> store;
     std::lock_guard lock(mutex);
-    const std::string path = storage::InstallationDatabasePath();
-    if (!store || store->Path() != path) store = std::make_shared<JobStore>(path);
+    const storage::DatabaseLocation where = storage::InstalledDatabase();
+    if (!store || store->Path() != where.Location || store->Channel() != where.Channel)
+        store = std::make_shared<JobStore>(where.Location, where.Channel);
     return store;
 }
 
-JobStore::JobStore(const std::string& path) : path_(path), db_(OpenServerDatabase(path)) {}
+JobStore::JobStore(const std::string& path, std::string channel)
+    : path_(path), channel_(std::move(channel)), db_(OpenServerDatabase(path)) {}
 
 JobStore::~JobStore() {
     prepared_.clear();  // before the database they belong to
@@ -150,6 +153,8 @@ std::string JobStore::Add(const Variant& package, const protocol::ConditionPacka
     const bool queued = kind == "Q";
     std::lock_guard lock(mutex_);
     Transaction transaction(*db_);
+    // Application servers on one PostgreSQL database number their jobs one after the other.
+    db_->LockForWrite("RS_JOB numbers");
     long last = 0;
     {
         Use s(*this, kLastJobSql);
@@ -169,6 +174,7 @@ std::string JobStore::Add(const Variant& package, const protocol::ConditionPacka
         s.Run();
     }
     AddEvent(number, now, statusText, 0, queued ? "" : machine);
+    if (queued) db_->Notify(channel_, number);
     transaction.Commit();
     return number;
 }
@@ -187,7 +193,7 @@ bool JobStore::UpdateStatus(const std::string& number, const std::string& status
 
 std::optional<JobInfo> JobStore::Get(const std::string& number) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, (std::string("SELECT ") + kJobColumns + " FROM RS_JOB WHERE JOB_NO = ?").c_str());
+    Statement s(*db_, std::string("SELECT ") + kJobColumns + " FROM RS_JOB WHERE JOB_NO = ?");
     s.BindText(number);
     if (!s.Step()) return std::nullopt;
     return ReadJob(s);
@@ -202,7 +208,7 @@ int JobStore::Count() {
 
 std::vector<JobInfo> JobStore::List(int limit) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, (std::string("SELECT ") + kJobColumns + " FROM RS_JOB ORDER BY JOB_NO DESC LIMIT ?").c_str());
+    Statement s(*db_, std::string("SELECT ") + kJobColumns + " FROM RS_JOB ORDER BY JOB_NO DESC LIMIT ?");
     s.Bind(limit);
     std::vector<JobInfo> jobs;
     while (s.Step()) jobs.push_back(ReadJob(s));
@@ -229,7 +235,9 @@ std::optional<JobClaim> JobStore::Claim(const std::string& owner, double now, do
     Transaction transaction(*db_);
     std::string number;
     {
-        Statement s(*db_, "SELECT JOB_NO FROM RS_JOB WHERE DUE_AT <= ? ORDER BY DUE_AT LIMIT 1");
+        // Runners sharing a PostgreSQL queue pass over the job another runner is claiming.
+        Statement s(*db_, std::string("SELECT JOB_NO FROM RS_JOB WHERE DUE_AT <= ? ORDER BY DUE_AT LIMIT 1") +
+                              db_->RowLock(true));
         s.Bind(now);
         if (!s.Step()) return std::nullopt;
         number = s.Text(0);
@@ -244,7 +252,7 @@ std::optional<JobClaim> JobStore::Claim(const std::string& owner, double now, do
     JobClaim claim;
     claim.Owner = owner;
     {
-        Statement s(*db_, (std::string("SELECT ") + kJobColumns + " FROM RS_JOB WHERE JOB_NO = ?").c_str());
+        Statement s(*db_, std::string("SELECT ") + kJobColumns + " FROM RS_JOB WHERE JOB_NO = ?");
         s.BindText(number);
         s.Step();
         claim.Job = ReadJob(s);
@@ -268,7 +276,8 @@ bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double n
     std::lock_guard lock(mutex_);
     Transaction transaction(*db_);
     {
-        Statement s(*db_, "SELECT RUN_COUNT FROM RS_JOB WHERE JOB_NO = ? AND LEASE_OWNER = ? AND STATUS = 'Running'");
+        Statement s(*db_, std::string("SELECT RUN_COUNT FROM RS_JOB WHERE JOB_NO = ? AND LEASE_OWNER = ? AND "
+                                      "STATUS = 'Running'") + db_->RowLock(false));
         s.BindText(claim.Job.Number).BindText(claim.Owner);
         if (!s.Step()) return false;
     }
@@ -326,7 +335,7 @@ std::string JobStore::Cancel(const std::string& number, double now) {
     Transaction transaction(*db_);
     std::string current;
     {
-        Statement s(*db_, "SELECT STATUS FROM RS_JOB WHERE JOB_NO = ?");
+        Statement s(*db_, std::string("SELECT STATUS FROM RS_JOB WHERE JOB_NO = ?") + db_->RowLock(false));
         s.BindText(number);
         if (!s.Step()) return "no job " + number;
         current = s.Text(0);
@@ -350,7 +359,7 @@ std::string JobStore::Rerun(const std::string& number, double now) {
     Transaction transaction(*db_);
     std::string current, kind;
     {
-        Statement s(*db_, "SELECT STATUS, KIND FROM RS_JOB WHERE JOB_NO = ?");
+        Statement s(*db_, std::string("SELECT STATUS, KIND FROM RS_JOB WHERE JOB_NO = ?") + db_->RowLock(false));
         s.BindText(number);
         if (!s.Step()) return "no job " + number;
         current = s.Text(0);
@@ -368,13 +377,14 @@ std::string JobStore::Rerun(const std::string& number, double now) {
         s.Run();
     }
     AddEvent(number, now, status::kQueued, 0, "run again");
+    db_->Notify(channel_, number);
     transaction.Commit();
     return "";
 }
 
 std::vector<OutboxRecord> JobStore::Outbox(const std::string& jobNo) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, (std::string("SELECT ") + kOutboxColumns + " FROM RS_OUTBOX WHERE ? = '' OR JOB_NO = ? ORDER BY ID").c_str());
+    Statement s(*db_, std::string("SELECT ") + kOutboxColumns + " FROM RS_OUTBOX WHERE ? = '' OR JOB_NO = ? ORDER BY ID");
     s.BindText(jobNo).BindText(jobNo);
     std::vector<OutboxRecord> rows;
     while (s.Step()) rows.push_back(ReadOutbox(s));
@@ -383,8 +393,8 @@ std::vector<OutboxRecord> JobStore::Outbox(const std::string& jobNo) {
 
 std::vector<OutboxRecord> JobStore::PendingMail(double now, int limit) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, (std::string("SELECT ") + kOutboxColumns +
-                       " FROM RS_OUTBOX WHERE STATE = 'pending' AND NEXT_TRY <= ? ORDER BY NEXT_TRY LIMIT ?").c_str());
+    Statement s(*db_, std::string("SELECT ") + kOutboxColumns +
+                          " FROM RS_OUTBOX WHERE STATE = 'pending' AND NEXT_TRY <= ? ORDER BY NEXT_TRY LIMIT ?");
     s.Bind(now).Bind(limit);
     std::vector<OutboxRecord> rows;
     while (s.Step()) rows.push_back(ReadOutbox(s));

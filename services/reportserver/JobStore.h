@@ -1,13 +1,15 @@
 // The report server's jobs, their history and the notification outbox, in the installation
 // database (ServerDatabase.h). Clients (the automation object), job runners and the job tool use
-// one file at once, each through its own JobStore; every change is one immediate transaction.
+// one database at once, each through its own JobStore; every change is one transaction.
 //
 // A job waits for a runner while DUE_AT is set: a queued job from its start moment, a periodic one
 // from its next scheduled run. A runner claims the earliest due job by moving DUE_AT to the end of
-// its lease (one indexed look-up and one update under the write lock, so two runners never take
-// one job) and keeps the lease alive with heartbeats. A runner that dies stops renewing: the job
-// becomes due again when the lease ends and the next runner takes it up. The outcome of a run is
-// written only by the runner that still holds the lease.
+// its lease: one indexed look-up and one update, under SQLite's write lock, or on PostgreSQL with
+// the row locked and rows other runners are claiming passed over (FOR UPDATE SKIP LOCKED), so two
+// runners never take one job and runners on several machines share one queue. The runner keeps
+// the lease alive with heartbeats. A runner that dies stops renewing: the job becomes due again
+// when the lease ends and the next runner takes it up. The outcome of a run is written only by the
+// runner that still holds the lease.
 //
 // Moments are seconds since 1970 (UTC). Texts are byte texts in the database code page.
 #pragma once
@@ -114,14 +116,18 @@ struct RunOutcome {
 
 class JobStore {
 public:
-    // The store of the process's installation; a change of ZNP_INSTALL opens the new folder's.
+    // The store of the process's installation (the database the server settings name, or the
+    // installation's file); a change of ZNP_INSTALL or of the settings opens the new one.
     static std::shared_ptr<JobStore> Instance();
-    explicit JobStore(const std::string& path);
+    // Path: a database location (InstallationDb.h). On PostgreSQL, queueing a job notifies
+    // Channel, which every runner listens on.
+    explicit JobStore(const std::string& path, std::string channel = storage::kDefaultJobChannel);
     ~JobStore();
     JobStore(const JobStore&) = delete;
     JobStore& operator=(const JobStore&) = delete;
 
     const std::string& Path() const { return path_; }
+    const std::string& Channel() const { return channel_; }
     storage::Database& Db() { return *db_; }
 
     // A new job for a request already read; Kind "Q" waits for a runner from DueAt, "C" is
@@ -163,6 +169,7 @@ public:
 private:
     std::mutex mutex_;
     std::string path_;
+    std::string channel_;
     std::unique_ptr<storage::Database> db_;
     // The statements of the hot paths (queueing), prepared once; keyed by their text's address.
     std::map<const char*, std::unique_ptr<storage::Statement>> prepared_;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "InstallationDb.h"
+
 namespace znp::report {
 
 namespace {
@@ -28,7 +30,7 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 }  // namespace
 
 std::string WakeFolderOf(const std::string& databasePath) {
-    if (databasePath.empty() || databasePath == ":memory:") return "";
+    if (databasePath.empty() || databasePath == ":memory:" || storage::IsPostgresLocation(databasePath)) return "";
     return (std::filesystem::path(databasePath).parent_path() / "ReportServer" / "wake").string();
 }
 
@@ -100,6 +102,28 @@ bool WakeSocket::Wait(double seconds) {
     while (recv(fd_, buffer, sizeof buffer, 0) > 0) {
     }
     return true;
+}
+
+RunnerWakeup::RunnerWakeup(const std::string& databasePath, const std::string& channel, const std::string& name) {
+    if (!storage::IsPostgresLocation(databasePath)) {
+        socket_ = std::make_unique<WakeSocket>(WakeFolderOf(databasePath), name);
+        if (!socket_->Valid()) error_ = socket_->Error();
+        return;
+    }
+    try {
+        listener_ = std::make_unique<storage::Listener>(databasePath, channel);
+    } catch (const std::exception& e) {
+        error_ = e.what();
+    }
+}
+
+RunnerWakeup::~RunnerWakeup() = default;
+
+bool RunnerWakeup::Wait(double seconds) {
+    if (listener_) return listener_->Wait(seconds);
+    if (socket_) return socket_->Wait(seconds);
+    if (seconds > 0) poll(nullptr, 0, static_cast<int>(std::min(std::ceil(seconds * 1000), 2147483647.0)));
+    return false;
 }
 
 }  // namespace znp::report

@@ -1,5 +1,9 @@
-// Waking idle job runners of this machine the moment a job is queued.
+// Waking idle job runners the moment a job is queued.
 //
+// On PostgreSQL the job store notifies the channel of the server settings when it queues a job,
+// in the same transaction, and every runner on every machine listens on it; the first runner to
+// claim the job wins (the others find it locked or leased). On SQLite the runners of the machine
+// are woken through the installation folder:
 // A runner that serves binds a Unix datagram socket in the installation's wake folder
 // ("<installation>/ReportServer/wake/<runner>.sock") and sleeps in poll() on it, with a timer to
 // the earliest due job and a slow poll only as a fall-back. Queueing a job sends one byte to every
@@ -8,11 +12,16 @@
 // timer or the fall-back poll.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace znp::storage {
+class Listener;
+}
 
 namespace znp::report {
 
-// The wake folder of an installation database; "" for a database in memory.
+// The wake folder of an installation database; "" for a database in memory or on PostgreSQL.
 std::string WakeFolderOf(const std::string& databasePath);
 
 // Sends a wake-up to every runner listening in Folder; never raises or blocks.
@@ -36,6 +45,26 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
+    std::string error_;
+};
+
+// What a serving runner sleeps on: its wake socket beside a SQLite file, or the notification
+// channel of a PostgreSQL database. Valid() is false (and Error() says why) when neither could be
+// made; Wait then only waits.
+class RunnerWakeup {
+public:
+    RunnerWakeup(const std::string& databasePath, const std::string& channel, const std::string& name);
+    ~RunnerWakeup();
+    RunnerWakeup(const RunnerWakeup&) = delete;
+    RunnerWakeup& operator=(const RunnerWakeup&) = delete;
+
+    bool Valid() const { return error_.empty(); }
+    const std::string& Error() const { return error_; }
+    bool Wait(double seconds);
+
+private:
+    std::unique_ptr<WakeSocket> socket_;
+    std::unique_ptr<storage::Listener> listener_;
     std::string error_;
 };
 

@@ -47,10 +47,13 @@ std::string SchemeStore::Insert(const protocol::SchemeInsert& insert) {
     if (Blank(r.Name)) return kSchemeNameEmpty;
     std::lock_guard lock(mutex_);
     storage::Transaction transaction(*db_);
+    // Another application server on the same database must not slip a scheme in between.
+    db_->LockForWrite("CONSAVE");
     if (!insert.Overwrite && Exists({r.Name, r.Creator, r.Programme})) return kSchemeExists;
     Statement s(*db_,
-                "INSERT OR REPLACE INTO CONSAVE (NCONDITION, CREATOR, PROGRAMME, SCONDITION, VCONDITION, CREATE_DATE) "
-                "VALUES (?, ?, ?, ?, ?, ?)");
+                "INSERT INTO CONSAVE (NCONDITION, CREATOR, PROGRAMME, SCONDITION, VCONDITION, CREATE_DATE) "
+                "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (NCONDITION, CREATOR, PROGRAMME) DO UPDATE SET "
+                "SCONDITION = excluded.SCONDITION, VCONDITION = excluded.VCONDITION, CREATE_DATE = excluded.CREATE_DATE");
     s.Bind(r.Name).Bind(r.Creator).Bind(r.Programme).Bind(r.Keys).Bind(r.Value).Bind(r.CreateDate);
     s.Run();
     transaction.Commit();
@@ -69,6 +72,7 @@ std::string SchemeStore::Rename(const protocol::SchemeKey& from, const protocol:
     if (Blank(to.Name)) return kSchemeNameEmpty;
     std::lock_guard lock(mutex_);
     storage::Transaction transaction(*db_);
+    db_->LockForWrite("CONSAVE");
     if (!Exists(from)) return kSchemeNotFound;
     if (from.Name == to.Name && from.UserId == to.UserId && from.ProgramId == to.ProgramId) return std::string();
     if (Exists(to)) return kSchemeExists;

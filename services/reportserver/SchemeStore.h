@@ -5,7 +5,7 @@
 // Texts are stored as the bytes they arrive in (the database code page) and compared byte for
 // byte, so a name that differs only in letter case is another scheme. Every operation answers ""
 // on success or the reason of refusal, as the scheme calls do; a database that cannot be opened or
-// written raises EOleError with SQLite's reason.
+// written raises EOleError with the database's reason.
 #pragma once
 
 #include <memory>
@@ -22,7 +22,8 @@ class SchemeStore {
 public:
     // The store of the process's installation; a change of ZNP_INSTALL opens the new folder's.
     static std::shared_ptr<SchemeStore> Instance();
-    // A store on this database file (":memory:" for a private one in memory).
+    // A store on this database (a file, ":memory:" for a private one in memory, or a PostgreSQL
+    // location).
     explicit SchemeStore(const std::string& path);
     ~SchemeStore();
     SchemeStore(const SchemeStore&) = delete;

@@ -1,69 +1,161 @@
 #include "InstallationDb.h"
 
-#include <sqlite3.h>
+#include <strings.h>
 
+#include <cctype>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 
+#include "runtime/TrovaneINI.h"
+#include "platform/IniFile.h"
+
 namespace znp::storage {
 
-std::string InstallationDatabasePath() {
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string PercentEncoded(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string CellText(const Variant& table, int row, int column) {
+    if (!table.IsArray() || table.DimCount() != 2) return std::string();
+    return VarToStr(table.At(table.LowBound(1) + row, table.LowBound(2) + column));
+}
+
+// The main database of the server settings, when they choose PostgreSQL. "MainServerName" is a
+// host, "host:port", or a socket folder (optionally with ":port").
+std::optional<DatabaseLocation> PostgresOfSettings() {
+    TTrovaneIniS settings;
+    if (settings.SettingsFile().empty()) return std::nullopt;
+    const Variant& table = settings.DBSettings();
+    if (strcasecmp(Trimmed(CellText(table, 0, 3)).c_str(), "PostgreSQL") != 0) return std::nullopt;
+    std::string host = Trimmed(CellText(table, 0, 5));
+    int port = 0;
+    if (const auto colon = host.rfind(':'); colon != std::string::npos && colon + 1 < host.size() &&
+                                            host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        port = std::atoi(host.c_str() + colon + 1);
+        host.resize(colon);
+    }
+    const std::string database = Trimmed(CellText(table, 0, 4));
+    if (database.empty())
+        throw EStorageError("the server settings " + settings.SettingsFile() +
+                            " choose PostgreSQL but name no database (\"MainDBName\")");
+    DatabaseLocation location;
+    location.Location = PostgresLocation(host, port, database, Trimmed(CellText(table, 0, 1)), CellText(table, 0, 2),
+                                         std::atoi(CellText(table, 0, 6).c_str()));
+    IniFile file(settings.SettingsFile());
+    location.Channel = Trimmed(file.ReadString("DBE Setting", "JobChannel", kDefaultJobChannel));
+    if (location.Channel.empty()) location.Channel = kDefaultJobChannel;
+    return location;
+}
+
+}  // namespace
+
+bool IsPostgresLocation(const std::string& location) {
+    return StartsWith(location, "postgresql://") || StartsWith(location, "postgres://");
+}
+
+DatabaseLocation InstalledDatabase() {
+    if (auto postgres = PostgresOfSettings()) return *postgres;
     const char* install = std::getenv("ZNP_INSTALL");
-    if (!install || !*install) return ":memory:";
-    return (std::filesystem::path(install) / "kvtr42.db").string();
+    if (!install || !*install) return {":memory:", kDefaultJobChannel};
+    return {(std::filesystem::path(install) / "kvtr42.db").string(), kDefaultJobChannel};
 }
 
-Database::Database(const std::string& path) : path_(path) {
-    if (path != ":memory:") {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    }
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw EStorageError("Database " + path + ": " + reason);
-    }
-    sqlite3_busy_timeout(db_, 10000);
-    try {
-        if (path != ":memory:") Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
-    }
+std::string InstallationDatabasePath() { return InstalledDatabase().Location; }
+
+bool DatabaseExists(const std::string& location) {
+    if (IsPostgresLocation(location)) return true;
+    std::error_code error;
+    return location != ":memory:" && std::filesystem::exists(location, error);
 }
 
-Database::~Database() { sqlite3_close(db_); }
+std::string PostgresLocation(const std::string& host, int port, const std::string& database, const std::string& user,
+                             const std::string& password, int connectTimeout) {
+    std::string uri = "postgresql:///" + PercentEncoded(database);
+    std::string query;
+    auto add = [&query](const char* key, const std::string& value) {
+        if (value.empty()) return;
+        query += (query.empty() ? "?" : "&") + std::string(key) + "=" + PercentEncoded(value);
+    };
+    add("host", host);
+    add("port", port > 0 ? std::to_string(port) : std::string());
+    add("user", user);
+    add("password", password);
+    add("connect_timeout", connectTimeout > 0 ? std::to_string(connectTimeout) : std::string());
+    return uri + query;
+}
+
+std::string DisplayName(const std::string& location) {
+    if (!IsPostgresLocation(location)) return location;
+    // The password is a query parameter or the part after "user:" before "@".
+    std::string shown = location;
+    for (const char* key : {"?password=", "&password="}) {
+        const auto at = shown.find(key);
+        if (at == std::string::npos) continue;
+        const auto end = shown.find('&', at + 1);
+        shown.erase(at + 1, (end == std::string::npos ? shown.size() : end + 1) - (at + 1));
+        if (!shown.empty() && (shown.back() == '&' || shown.back() == '?')) shown.pop_back();
+    }
+    const auto scheme = shown.find("://") + 3;
+    const auto at = shown.find('@', scheme);
+    const auto slash = shown.find('/', scheme);
+    if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
+        const auto colon = shown.find(':', scheme);
+        if (colon != std::string::npos && colon < at) shown.erase(colon, at - colon);
+    }
+    return shown;
+}
+
+Database::Database(const std::string& location) : path_(location), name_(DisplayName(location)) {
+    connection_ = IsPostgresLocation(location) ? detail::OpenPostgres(location, name_) : detail::OpenSqlite(location, name_);
+}
+
+Database::~Database() = default;
 
 void Database::Fail(const std::string& what) const {
-    throw EStorageError("Database " + path_ + ": " + what + ": " + sqlite3_errmsg(db_));
+    throw EStorageError("Database " + name_ + ": " + what + ": " + connection_->LastError());
 }
 
-void Database::Exec(const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string reason = error ? error : sqlite3_errmsg(db_);
-        sqlite3_free(error);
-        throw EStorageError("Database " + path_ + ": " + reason);
-    }
+void Database::Exec(const std::string& sql) { connection_->Exec(sql); }
+int Database::Changes() const { return connection_->Changes(); }
+void Database::LockForWrite(const std::string& resource) { connection_->LockForWrite(resource); }
+bool Database::HasTable(const std::string& name) { return connection_->HasTable(name); }
+void Database::Notify(const std::string& channel, const std::string& payload) { connection_->Notify(channel, payload); }
+
+const char* Database::RowLock(bool skipLocked) const {
+    if (!IsPostgres()) return "";
+    return skipLocked ? " FOR UPDATE SKIP LOCKED" : " FOR UPDATE";
 }
 
-std::int64_t Database::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-int Database::Changes() const { return sqlite3_changes(db_); }
-
-Transaction::Transaction(Database& db, Kind kind) : db_(db) {
-    db_.Exec(kind == Kind::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
-}
+Transaction::Transaction(Database& db, Kind kind) : db_(db) { db_.connection_->Begin(kind == Kind::Immediate); }
 
 Transaction::~Transaction() {
     if (!open_) return;
     try {
         db_.Exec("ROLLBACK");
     } catch (...) {
-        // A failed rollback leaves SQLite to roll back when the connection closes.
+        // A failed rollback leaves the engine to roll back when the connection closes.
     }
 }
 
@@ -72,67 +164,42 @@ void Transaction::Commit() {
     open_ = false;
 }
 
-Statement::Statement(Database& db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db.Handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK) db_.Fail("prepare");
-}
-
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(Database& db, const char* sql) : cursor_(db.connection_->Prepare(sql)) {}
+Statement::~Statement() = default;
 
 Statement& Statement::Bind(const std::string& text) {
-    if (sqlite3_bind_blob64(stmt_, ++bound_, text.data(), text.size(), SQLITE_TRANSIENT) != SQLITE_OK)
-        db_.Fail("bind");
+    cursor_->BindBlob(text);
     return *this;
 }
 
 Statement& Statement::BindText(const std::string& text) {
-    if (sqlite3_bind_text64(stmt_, ++bound_, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-        db_.Fail("bind");
+    cursor_->BindText(text);
     return *this;
 }
 
 Statement& Statement::Bind(std::int64_t value) {
-    if (sqlite3_bind_int64(stmt_, ++bound_, value) != SQLITE_OK) db_.Fail("bind");
+    cursor_->BindInt(value);
     return *this;
 }
 
 Statement& Statement::Bind(double value) {
-    if (sqlite3_bind_double(stmt_, ++bound_, value) != SQLITE_OK) db_.Fail("bind");
+    cursor_->BindDouble(value);
     return *this;
 }
 
 Statement& Statement::BindNull() {
-    if (sqlite3_bind_null(stmt_, ++bound_) != SQLITE_OK) db_.Fail("bind");
+    cursor_->BindNull();
     return *this;
 }
 
-bool Statement::Step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) db_.Fail("step");
-    return false;
-}
-
-void Statement::Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    bound_ = 0;
-}
-
-bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-
-std::string Statement::Text(int column) const {
-    const void* data = sqlite3_column_blob(stmt_, column);
-    return data ? std::string(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, column)) : std::string();
-}
-
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-double Statement::Double(int column) const { return sqlite3_column_double(stmt_, column); }
+bool Statement::Step() { return cursor_->Step(); }
+void Statement::Reset() { cursor_->Reset(); }
+bool Statement::IsNull(int column) const { return cursor_->IsNull(column); }
+std::string Statement::Text(int column) const { return cursor_->Text(column); }
+std::int64_t Statement::Int(int column) const { return cursor_->Int(column); }
+double Statement::Double(int column) const { return cursor_->Double(column); }
 
 namespace {
-
-void EnsureVersionTable(Database& db) {
-    db.Exec("CREATE TABLE IF NOT EXISTS KV_SCHEMA (COMPONENT TEXT PRIMARY KEY, VERSION INTEGER NOT NULL)");
-}
 
 int ReadVersion(Database& db, const std::string& component) {
     Statement s(db, "SELECT VERSION FROM KV_SCHEMA WHERE COMPONENT = ?");
@@ -143,25 +210,31 @@ int ReadVersion(Database& db, const std::string& component) {
 }  // namespace
 
 int SchemaVersion(Database& db, const std::string& component) {
-    EnsureVersionTable(db);
-    return ReadVersion(db, component);
+    return db.HasTable("KV_SCHEMA") ? ReadVersion(db, component) : 0;
 }
 
 void EnsureSchema(Database& db, const std::string& component, const std::vector<std::string>& migrations) {
     const int newest = static_cast<int>(migrations.size());
-    // Most opens find the file current: answer without taking the write lock.
+    // Most opens find the database current: answer without taking a lock.
     if (SchemaVersion(db, component) == newest) return;
     Transaction transaction(db);
+    db.LockForWrite("KV_SCHEMA");
+    db.Exec("CREATE TABLE IF NOT EXISTS KV_SCHEMA (COMPONENT TEXT PRIMARY KEY, VERSION INTEGER NOT NULL)");
     const int version = ReadVersion(db, component);
     if (version > newest)
-        throw EStorageError("Database " + db.Path() + ": the tables of \"" + component + "\" are of version " +
+        throw EStorageError("Database " + db.Name() + ": the tables of \"" + component + "\" are of version " +
                             std::to_string(version) + ", newer than this program knows (" + std::to_string(newest) +
                             ")");
     for (int v = version; v < newest; ++v) db.Exec(migrations[static_cast<std::size_t>(v)]);
-    Statement s(db, "INSERT OR REPLACE INTO KV_SCHEMA (COMPONENT, VERSION) VALUES (?, ?)");
+    Statement s(db, "INSERT INTO KV_SCHEMA (COMPONENT, VERSION) VALUES (?, ?) "
+                    "ON CONFLICT (COMPONENT) DO UPDATE SET VERSION = excluded.VERSION");
     s.BindText(component).Bind(newest);
     s.Run();
     transaction.Commit();
+}
+
+void EnsureSchema(Database& db, const std::string& component, const SchemaSteps& steps) {
+    EnsureSchema(db, component, steps.For(db.Kind()));
 }
 
 }  // namespace znp::storage

@@ -12,12 +12,14 @@
 #include <set>
 #include <sstream>
 
+#include "InstallationDb.h"
 #include "JobRunner.h"
 #include "JobSchedule.h"
 #include "RunnerWake.h"
 #include "ServerDatabase.h"
 #include "Kvtr42C/Protocol.h"
 #include "platform/Calendar.h"
+#include "fixture/PostgresCluster.h"
 #include "fixture/TestPaths.h"
 #include "platform/VariantStream.h"
 
@@ -87,27 +89,60 @@ int Wait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void RestoreEnv(const char* name, const std::string& value) {
+    if (value.empty()) unsetenv(name);
+    else setenv(name, value.c_str(), 1);
+}
+
+// An installation whose jobs are kept in the SQLite file of its folder, or (its server settings
+// say so) in a PostgreSQL database of its own; runners started by the tests find the same store.
 class JobRunnerTest : public ::testing::Test {
 protected:
+    explicit JobRunnerTest(storage::Engine engine = storage::Engine::SQLite) : engine_(engine) {}
+
     void SetUp() override {
-        const char* old = getenv("ZNP_INSTALL");
-        oldInstall_ = old ? old : "";
+        for (auto& [name, value] : oldEnv_)
+            if (const char* old = getenv(name)) value = old;
         setenv("TZ", "UTC0", 1);
         tzset();
         // Short: the runner's wake-up socket lives below it, and socket paths are short.
         dir_ = test::MakeTempFolder("kvjobs");
         setenv("ZNP_INSTALL", dir_.c_str(), 1);
-        store_ = std::make_unique<JobStore>((dir_ / "kvtr42.db").string());
+        unsetenv("ZNP_REGISTRY");
+        if (engine_ == storage::Engine::PostgreSQL) {
+            postgres_ = std::make_unique<test::PostgresDatabase>();
+            KV_REQUIRE_POSTGRES(*postgres_);
+            std::ofstream(dir_ / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nServerPath=" << dir_.string()
+                                                 << "\nProfileType=0\n";
+            std::ofstream(dir_ / "TrovaneS.ini") << postgres_->SettingsSection();
+            setenv("ZNP_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
+        }
+        const storage::DatabaseLocation where = storage::InstalledDatabase();
+        ASSERT_EQ(storage::IsPostgresLocation(where.Location), engine_ == storage::Engine::PostgreSQL) << where.Location;
+        store_ = std::make_unique<JobStore>(where.Location, where.Channel);
         options_.ModuleFolders = {KV_TEST_JOB_MODULES};
         options_.Clock = [this] { return now_; };
     }
     void TearDown() override {
         store_.reset();
-        if (oldInstall_.empty()) unsetenv("ZNP_INSTALL");
-        else setenv("ZNP_INSTALL", oldInstall_.c_str(), 1);
+        for (const auto& [name, value] : oldEnv_) RestoreEnv(name, value);
         unsetenv("TZ");
         tzset();
         fs::remove_all(dir_);
+        postgres_.reset();
+    }
+
+    // True once a runner started by the test sleeps waiting for work.
+    bool RunnerAsleep() {
+        if (engine_ == storage::Engine::PostgreSQL) {
+            storage::Statement s(store_->Db(),
+                                 "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                                 "query LIKE 'LISTEN%'");
+            return s.Step() && s.Int(0) > 0;
+        }
+        const fs::path folder = WakeFolderOf(store_->Path());
+        std::error_code ec;
+        return fs::exists(folder, ec) && !fs::is_empty(folder, ec);
     }
 
     std::string Add(const protocol::ConditionPackage& request, double dueAt) {
@@ -126,16 +161,30 @@ protected:
         return args;
     }
 
+    storage::Engine engine_;
+    std::unique_ptr<test::PostgresDatabase> postgres_;
+    std::map<const char*, std::string> oldEnv_{{"ZNP_INSTALL", ""}, {"ZNP_REGISTRY", ""}};
     fs::path dir_;
-    std::string oldInstall_;
     std::unique_ptr<JobStore> store_;
     RunnerOptions options_;
     double now_ = 1700000000;
 };
 
+class JobRunnerOnEachStore : public JobRunnerTest, public ::testing::WithParamInterface<storage::Engine> {
+protected:
+    JobRunnerOnEachStore() : JobRunnerTest(GetParam()) {}
+};
+
+std::string EngineName(const ::testing::TestParamInfo<storage::Engine>& info) {
+    return info.param == storage::Engine::PostgreSQL ? "PostgreSQL" : "SQLite";
+}
+
 }  // namespace
 
-TEST_F(JobRunnerTest, AQueuedJobRunsOnceThroughTheModuleAndKeepsItsReport) {
+INSTANTIATE_TEST_SUITE_P(Stores, JobRunnerOnEachStore,
+                         ::testing::Values(storage::Engine::SQLite, storage::Engine::PostgreSQL), EngineName);
+
+TEST_P(JobRunnerOnEachStore, AQueuedJobRunsOnceThroughTheModuleAndKeepsItsReport) {
     const std::string number = Add(Request("ok"), now_);
     JobRunner runner(*store_, options_);
     EXPECT_TRUE(runner.RunOne());
@@ -151,7 +200,7 @@ TEST_F(JobRunnerTest, AQueuedJobRunsOnceThroughTheModuleAndKeepsItsReport) {
     EXPECT_EQ(Statuses(number), (std::vector<std::string>{"Queued", "Running", "Done"}));
 }
 
-TEST_F(JobRunnerTest, AJobForASetTimeWaitsForIt) {
+TEST_P(JobRunnerOnEachStore, AJobForASetTimeWaitsForIt) {
     const std::string number = Add(Request("ok"), now_ + 3600);
     JobRunner runner(*store_, options_);
     EXPECT_FALSE(runner.RunOne());
@@ -160,7 +209,7 @@ TEST_F(JobRunnerTest, AJobForASetTimeWaitsForIt) {
     EXPECT_EQ(Job(number).Status, status::kDone);
 }
 
-TEST_F(JobRunnerTest, EveryBadJobFailsWithItsReasonAndTheOthersStillRun) {
+TEST_P(JobRunnerOnEachStore, EveryBadJobFailsWithItsReasonAndTheOthersStillRun) {
     protocol::ConditionPackage badSchedule = MonthlyOn15th("ok");
     badSchedule.Periodic->Cycle.Day = "40";
     struct Case {
@@ -176,8 +225,8 @@ TEST_F(JobRunnerTest, EveryBadJobFailsWithItsReasonAndTheOthersStillRun) {
         {"absurd schedule", Add(badSchedule, now_), "day 40"},
     };
     {
-        storage::Statement s(store_->Db(), "UPDATE RS_JOB SET PACKAGE = x'00' WHERE JOB_NO = ?");
-        s.BindText(cases[3].number);
+        storage::Statement s(store_->Db(), "UPDATE RS_JOB SET PACKAGE = ? WHERE JOB_NO = ?");
+        s.Bind(std::string(1, '\0')).BindText(cases[3].number);
         s.Run();
         storage::Statement t(store_->Db(), "UPDATE RS_JOB SET PACKAGE = ? WHERE JOB_NO = ?");
         t.Bind(WriteVariant(Variant::ArrayOf({Variant("not"), Variant("a request")}))).BindText(cases[4].number);
@@ -196,7 +245,7 @@ TEST_F(JobRunnerTest, EveryBadJobFailsWithItsReasonAndTheOthersStillRun) {
     EXPECT_EQ(Job(good).Status, status::kDone);
 }
 
-TEST_F(JobRunnerTest, AModuleThatHangsIsStoppedAfterTheTimeOutAndTheNextJobRuns) {
+TEST_P(JobRunnerOnEachStore, AModuleThatHangsIsStoppedAfterTheTimeOutAndTheNextJobRuns) {
     const std::string hanging = Add(Request("pause:20000"), now_);
     const std::string next = Add(Request("ok"), now_);
     options_.JobTimeout = 0.5;
@@ -208,7 +257,7 @@ TEST_F(JobRunnerTest, AModuleThatHangsIsStoppedAfterTheTimeOutAndTheNextJobRuns)
     EXPECT_EQ(Job(next).Status, status::kDone);
 }
 
-TEST_F(JobRunnerTest, APeriodicJobMovesItsDatesWithEachOfThreeRuns) {
+TEST_P(JobRunnerOnEachStore, APeriodicJobMovesItsDatesWithEachOfThreeRuns) {
     const double first = EpochOfLocal(2024, 1, 15, 7, 5, 0);
     const std::string number = Add(MonthlyOn15th("ok"), first);
     JobRunner runner(*store_, options_);
@@ -229,7 +278,7 @@ TEST_F(JobRunnerTest, APeriodicJobMovesItsDatesWithEachOfThreeRuns) {
     }
 }
 
-TEST_F(JobRunnerTest, AfterADowntimeAPeriodicJobRunsOnceForTheLatestPeriod) {
+TEST_P(JobRunnerOnEachStore, AfterADowntimeAPeriodicJobRunsOnceForTheLatestPeriod) {
     const double first = EpochOfLocal(2024, 1, 15, 7, 5, 0);
     const std::string number = Add(MonthlyOn15th("ok"), first);
     JobRunner runner(*store_, options_);
@@ -241,7 +290,7 @@ TEST_F(JobRunnerTest, AfterADowntimeAPeriodicJobRunsOnceForTheLatestPeriod) {
     EXPECT_EQ(ReadFile(dir_ / "Reports" / ("TESTJ-" + number + "0001.txt")), "ok\n\x04|20240301|20240331\n");
 }
 
-TEST_F(JobRunnerTest, ALeaseKeepsOtherRunnersOffUntilItEnds) {
+TEST_P(JobRunnerOnEachStore, ALeaseKeepsOtherRunnersOffUntilItEnds) {
     const std::string number = Add(Request("ok"), now_);
     const auto a = store_->Claim("A", now_, 10);
     ASSERT_TRUE(a);
@@ -262,7 +311,7 @@ TEST_F(JobRunnerTest, ALeaseKeepsOtherRunnersOffUntilItEnds) {
     EXPECT_EQ(Job(number).RunCount, 1);
 }
 
-TEST_F(JobRunnerTest, AJobWhoseRunnersKeepDyingIsGivenUp) {
+TEST_P(JobRunnerOnEachStore, AJobWhoseRunnersKeepDyingIsGivenUp) {
     const std::string number = Add(Request("ok"), now_);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(store_->Claim("dead" + std::to_string(i), now_ + 100 * i, 10));
     now_ += 1000;
@@ -273,7 +322,7 @@ TEST_F(JobRunnerTest, AJobWhoseRunnersKeepDyingIsGivenUp) {
     EXPECT_FALSE(fs::exists(dir_ / "runs.log"));
 }
 
-TEST_F(JobRunnerTest, CancelStopsAJobAndRerunQueuesItAgain) {
+TEST_P(JobRunnerOnEachStore, CancelStopsAJobAndRerunQueuesItAgain) {
     const std::string number = Add(Request("ok"), now_ + 100);
     EXPECT_EQ(store_->Cancel(number, now_), "");
     EXPECT_NE(store_->Cancel(number, now_), "");
@@ -287,7 +336,7 @@ TEST_F(JobRunnerTest, CancelStopsAJobAndRerunQueuesItAgain) {
     EXPECT_NE(store_->Rerun("99999999", now_), "");
 }
 
-TEST_F(JobRunnerTest, NotificationsSurviveAFailedDelivery) {
+TEST_P(JobRunnerOnEachStore, NotificationsSurviveAFailedDelivery) {
     protocol::ConditionPackage request = Request("ok");
     request.Env.Recipients =
         "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root><R1 ID=\"U01\" Name=\"\xd5\xc5\xc8\xfd\" Mail=\"a@example.org\" "
@@ -337,7 +386,7 @@ TEST_F(JobRunnerTest, RecipientListsAreReadAsTheFormWritesThem) {
     EXPECT_TRUE(list[1].WantsMail());
 }
 
-TEST_F(JobRunnerTest, TwoRunnersRacingFor200JobsRunEachExactlyOnce) {
+TEST_P(JobRunnerOnEachStore, TwoRunnersRacingFor200JobsRunEachExactlyOnce) {
     std::vector<std::string> numbers;
     for (int i = 0; i < 200; ++i) numbers.push_back(Add(Request("ok"), 1000));
     const pid_t a = Spawn(Runner({"--once"}));
@@ -355,7 +404,7 @@ TEST_F(JobRunnerTest, TwoRunnersRacingFor200JobsRunEachExactlyOnce) {
     EXPECT_EQ(runs.size(), numbers.size());
 }
 
-TEST_F(JobRunnerTest, AJobOfARunnerKilledMidJobIsTakenUpAfterItsLease) {
+TEST_P(JobRunnerOnEachStore, AJobOfARunnerKilledMidJobIsTakenUpAfterItsLease) {
     const fs::path marker = dir_ / "slept";
     const std::string number = Add(Request("sleep-once:" + marker.string()), 1000);
     const pid_t runner = Spawn(Runner({"--serve", "--lease", "1", "--poll", "0.1"}), true);
@@ -375,7 +424,7 @@ TEST_F(JobRunnerTest, AJobOfARunnerKilledMidJobIsTakenUpAfterItsLease) {
     EXPECT_NE(history[2].Detail.find("attempt 2"), std::string::npos);
 }
 
-TEST_F(JobRunnerTest, ServeFinishesTheRunningJobOnSigtermAndTakesNoOther) {
+TEST_P(JobRunnerOnEachStore, ServeFinishesTheRunningJobOnSigtermAndTakesNoOther) {
     const std::string running = Add(Request("pause:700"), 1000);
     const pid_t runner = Spawn(Runner({"--serve", "--poll", "0.1"}));
     for (int i = 0; i < 200 && Job(running).Status != status::kRunning; ++i) usleep(20000);
@@ -387,15 +436,12 @@ TEST_F(JobRunnerTest, ServeFinishesTheRunningJobOnSigtermAndTakesNoOther) {
     EXPECT_EQ(Job(waiting).Status, status::kQueued);
 }
 
-TEST_F(JobRunnerTest, AnIdleRunnerWakesForAQueuedJobAndForTheEarliestDueOne) {
-    const fs::path folder = WakeFolderOf(store_->Path());
+TEST_P(JobRunnerOnEachStore, AnIdleRunnerWakesForAQueuedJobAndForTheEarliestDueOne) {
+    // On SQLite the server wakes the runners of its machine; on PostgreSQL queueing notifies them.
+    const std::string folder = WakeFolderOf(store_->Path());
     const pid_t runner = Spawn(Runner({"--serve", "--poll", "30"}));
-    auto socketThere = [&] {
-        std::error_code ec;
-        return fs::exists(folder, ec) && !fs::is_empty(folder, ec);
-    };
-    for (int i = 0; i < 200 && !socketThere(); ++i) usleep(20000);
-    ASSERT_TRUE(socketThere());
+    for (int i = 0; i < 200 && !RunnerAsleep(); ++i) usleep(20000);
+    ASSERT_TRUE(RunnerAsleep());
     usleep(200000);  // the runner is asleep now, with nothing due for the next 30 s
 
     auto doneWithin = [&](const std::string& number, double seconds) {
@@ -406,19 +452,21 @@ TEST_F(JobRunnerTest, AnIdleRunnerWakesForAQueuedJobAndForTheEarliestDueOne) {
         return false;
     };
     const std::string now = Add(Request("ok"), EpochNow());
-    WakeRunners(folder.string());
+    WakeRunners(folder);
     EXPECT_TRUE(doneWithin(now, 5));
     // Due in a second: the wake-up only sets the runner's timer, which takes the job when due.
     const double due = EpochNow() + 1.0;
     const std::string later = Add(Request("ok"), due);
-    WakeRunners(folder.string());
+    WakeRunners(folder);
     usleep(300000);
     EXPECT_EQ(Job(later).Status, status::kQueued);
     EXPECT_TRUE(doneWithin(later, 6));
     EXPECT_GE(store_->History(later)[1].At, due);
     kill(runner, SIGTERM);
     EXPECT_EQ(Wait(runner), 0);
-    EXPECT_TRUE(fs::is_empty(folder));  // the runner took its socket with it
+    if (!folder.empty()) {
+        EXPECT_TRUE(fs::is_empty(folder));  // the runner took its socket with it
+    }
 }
 
 TEST_F(JobRunnerTest, WakingReachesRunnersAndRemovesTheSocketOfOneThatIsGone) {

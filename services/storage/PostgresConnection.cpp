@@ -1,0 +1,311 @@
+// The shared engine: a PostgreSQL database that the application servers and job runners of
+// several machines use at once. Statements keep the "?" parameters of the SQLite text (numbered
+// to "$n" here); blobs travel as binary BYTEA parameters, so no byte of a text is ever quoted into
+// SQL, and results arrive as text (BYTEA columns unescaped).
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "InstallationDb.h"
+
+namespace znp::storage {
+
+namespace detail {
+
+namespace {
+
+constexpr Oid kByteaOid = 17;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kFloat8Oid = 701;
+
+// "?" and "?N" parameters become "$n"; quoted texts and identifiers are left alone.
+std::string Numbered(const char* sql) {
+    std::string out;
+    int next = 0;
+    char quote = 0;
+    for (const char* p = sql; *p; ++p) {
+        const char c = *p;
+        if (quote) {
+            out += c;
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            if (p[1] >= '0' && p[1] <= '9') {
+                out += '$';
+            } else {
+                out += '$' + std::to_string(++next);
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Reason(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text.empty() ? std::string("no answer from the server") : text;
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+PGconn* Connect(const std::string& location, const std::string& name) {
+    PGconn* conn = PQconnectdb(location.c_str());
+    if (!conn) throw EStorageError("Database " + name + ": out of memory");
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string reason = Reason(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw EStorageError("Database " + name + ": " + reason);
+    }
+    // "already exists, skipping" and the like are not for the user's terminal.
+    PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+    return conn;
+}
+
+// A stable 64-bit number for an advisory lock's name (FNV-1a).
+long long LockKey(const std::string& resource) {
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : resource) hash = (hash ^ c) * 1099511628211ull;
+    return static_cast<long long>(hash);
+}
+
+using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+class PostgresConnection;
+
+class PostgresCursor : public Cursor {
+public:
+    PostgresCursor(PostgresConnection& connection, const char* sql) : connection_(connection), sql_(Numbered(sql)) {}
+
+    void BindBlob(const std::string& bytes) override { Add(bytes, kByteaOid, 1); }
+    void BindText(const std::string& text) override { Add(text, 0, 0); }
+    void BindInt(std::int64_t value) override { Add(std::to_string(value), kInt8Oid, 0); }
+    void BindDouble(double value) override {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        Add(text, kFloat8Oid, 0);
+    }
+    void BindNull() override {
+        values_.emplace_back();
+        null_.push_back(true);
+        types_.push_back(0);
+        formats_.push_back(0);
+    }
+    bool Step() override;
+    void Reset() override {
+        result_.reset();
+        values_.clear();
+        null_.clear();
+        types_.clear();
+        formats_.clear();
+        row_ = -1;
+    }
+    bool IsNull(int column) const override { return PQgetisnull(result_.get(), row_, column) != 0; }
+    std::string Text(int column) const override;
+    std::int64_t Int(int column) const override {
+        const char* value = PQgetvalue(result_.get(), row_, column);
+        if (value[0] == 't' && value[1] == 0) return 1;  // a boolean
+        return std::strtoll(value, nullptr, 10);
+    }
+    double Double(int column) const override { return std::strtod(PQgetvalue(result_.get(), row_, column), nullptr); }
+
+private:
+    PostgresConnection& connection_;
+    std::string sql_;
+    std::vector<std::string> values_;
+    std::vector<bool> null_;
+    std::vector<Oid> types_;
+    std::vector<int> formats_;
+    ResultPtr result_{nullptr, &PQclear};
+    int row_ = -1;
+
+    void Add(std::string value, Oid type, int format) {
+        values_.push_back(std::move(value));
+        null_.push_back(false);
+        types_.push_back(type);
+        formats_.push_back(format);
+    }
+};
+
+class PostgresConnection : public Connection {
+public:
+    PostgresConnection(const std::string& location, const std::string& name)
+        : location_(location), name_(name), conn_(Connect(location, name)) {}
+    ~PostgresConnection() override { PQfinish(conn_); }
+
+    Engine Kind() const override { return Engine::PostgreSQL; }
+    void Exec(const std::string& sql) override {
+        Run([&] { return PQexec(conn_, sql.c_str()); });
+    }
+    int Changes() const override { return changes_; }
+    std::unique_ptr<Cursor> Prepare(const char* sql) override { return std::make_unique<PostgresCursor>(*this, sql); }
+    void Begin(bool) override { Exec("BEGIN"); }
+    void LockForWrite(const std::string& resource) override {
+        PostgresCursor lock(*this, "SELECT pg_advisory_xact_lock(?)");
+        lock.BindInt(LockKey(resource));
+        while (lock.Step()) {}
+    }
+    bool HasTable(const std::string& name) override {
+        PostgresCursor probe(*this, "SELECT to_regclass(?) IS NOT NULL");
+        probe.BindText(name);
+        return probe.Step() && probe.Int(0) == 1;
+    }
+    void Notify(const std::string& channel, const std::string& payload) override {
+        PostgresCursor notify(*this, "SELECT pg_notify(?, ?)");
+        notify.BindText(channel);
+        notify.BindText(payload);
+        while (notify.Step()) {}
+    }
+    std::string LastError() const override { return Reason(PQerrorMessage(conn_)); }
+
+    // Runs one command and answers its result; raises EStorageError on failure. A connection the
+    // server dropped (a restart) is made again, and a command outside a transaction is sent once
+    // more: inside one, the transaction is lost and the caller must hear of it.
+    template <typename Send>
+    ResultPtr Run(Send send) {
+        if (PQstatus(conn_) == CONNECTION_BAD) PQreset(conn_);
+        const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+        ResultPtr result(send(), &PQclear);
+        if (!Succeeded(result.get()) && idle && PQstatus(conn_) == CONNECTION_BAD) {
+            PQreset(conn_);
+            if (PQstatus(conn_) == CONNECTION_OK) result.reset(send());
+        }
+        if (!Succeeded(result.get()))
+            throw EStorageError("Database " + name_ + ": " +
+                                Reason(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_)));
+        const char* tuples = PQcmdTuples(result.get());
+        changes_ = tuples && *tuples ? std::atoi(tuples) : 0;
+        return result;
+    }
+
+    PGconn* Handle() const { return conn_; }
+
+private:
+    std::string location_;
+    std::string name_;
+    PGconn* conn_;
+    int changes_ = 0;
+
+    static bool Succeeded(PGresult* result) {
+        if (!result) return false;
+        const ExecStatusType status = PQresultStatus(result);
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    }
+};
+
+bool PostgresCursor::Step() {
+    if (row_ < 0 && !result_) {
+        std::vector<const char*> values(values_.size());
+        std::vector<int> lengths(values_.size());
+        for (std::size_t i = 0; i < values_.size(); ++i) {
+            values[i] = null_[i] ? nullptr : values_[i].data();
+            lengths[i] = static_cast<int>(values_[i].size());
+        }
+        result_ = connection_.Run([&] {
+            return PQexecParams(connection_.Handle(), sql_.c_str(), static_cast<int>(values_.size()), types_.data(),
+                                values.data(), lengths.data(), formats_.data(), 0);
+        });
+    }
+    if (!result_ || row_ + 1 >= PQntuples(result_.get())) {
+        row_ = result_ ? PQntuples(result_.get()) : 0;
+        return false;
+    }
+    ++row_;
+    return true;
+}
+
+std::string PostgresCursor::Text(int column) const {
+    const char* value = PQgetvalue(result_.get(), row_, column);
+    if (PQgetisnull(result_.get(), row_, column)) return std::string();
+    if (PQftype(result_.get(), column) != kByteaOid) return std::string(value, PQgetlength(result_.get(), row_, column));
+    std::size_t length = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &length);
+    if (!bytes) throw EStorageError("out of memory reading a blob");
+    std::string text(reinterpret_cast<const char*>(bytes), length);
+    PQfreemem(bytes);
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenPostgres(const std::string& location, const std::string& name) {
+    return std::make_unique<PostgresConnection>(location, name);
+}
+
+}  // namespace detail
+
+class Listener::Impl {
+public:
+    Impl(const std::string& location, const std::string& channel)
+        : location_(location), name_(DisplayName(location)), channel_(channel) {
+        Open();
+    }
+    ~Impl() { PQfinish(conn_); }
+
+    bool Wait(double seconds) {
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return Reopen(seconds);
+        if (Drain()) return true;
+        pollfd fd{PQsocket(conn_), POLLIN, 0};
+        const int ms = seconds <= 0 ? 0 : seconds > 1e6 ? 1000000000 : static_cast<int>(seconds * 1000 + 0.5);
+        const int ready = poll(&fd, 1, ms);
+        if (ready <= 0) return false;  // time up, or a signal
+        if (!PQconsumeInput(conn_)) return Reopen(seconds);
+        return Drain();
+    }
+
+private:
+    std::string location_, name_, channel_;
+    PGconn* conn_ = nullptr;
+
+    void Open() {
+        conn_ = detail::Connect(location_, name_);
+        char* quoted = PQescapeIdentifier(conn_, channel_.data(), channel_.size());
+        if (!quoted) throw EStorageError("Database " + name_ + ": " + detail::Reason(PQerrorMessage(conn_)));
+        const std::string listen = std::string("LISTEN ") + quoted;
+        PQfreemem(quoted);
+        detail::ResultPtr result(PQexec(conn_, listen.c_str()), &PQclear);
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            throw EStorageError("Database " + name_ + ": " + detail::Reason(PQresultErrorMessage(result.get())));
+    }
+
+    bool Drain() {
+        bool woken = false;
+        while (PGnotify* note = PQnotifies(conn_)) {
+            woken = true;
+            PQfreemem(note);
+        }
+        return woken;
+    }
+
+    // The server went away: try to listen again. Until it answers, wait out the time (so a runner
+    // does not spin) and report no wake-up.
+    bool Reopen(double seconds) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        try {
+            Open();
+            return true;
+        } catch (const EStorageError&) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+            if (seconds > 0) poll(nullptr, 0, static_cast<int>(std::min(seconds, 1.0) * 1000));
+            return false;
+        }
+    }
+};
+
+Listener::Listener(const std::string& location, const std::string& channel)
+    : impl_(std::make_unique<Impl>(location, channel)) {}
+Listener::~Listener() = default;
+bool Listener::Wait(double seconds) { return impl_->Wait(seconds); }
+
+}  // namespace znp::storage
