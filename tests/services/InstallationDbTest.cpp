@@ -2,31 +2,65 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <thread>
 
+#include "fixture/PostgresCluster.h"
 #include "fixture/TestPaths.h"
+#include "runtime/PasswordScramble.h"
 
 namespace znp::storage {
 namespace {
 
 const std::vector<std::string> kTwoSteps = {
     "CREATE TABLE T (A INTEGER)",
-    "ALTER TABLE T ADD COLUMN B TEXT",
+    "ALTER TABLE T ADD COLUMN B BLOB",
+};
+const std::vector<std::string> kTwoStepsPg = {
+    "CREATE TABLE T (A INTEGER)",
+    "ALTER TABLE T ADD COLUMN B BYTEA",
 };
 
-TEST(InstallationDb, MigrationsRunOnceEachAndVersionsAreKeptPerComponent) {
-    test::TempDir dir;
-    const std::string path = (dir.Path() / "kvtr42.db").string();
+// A fresh database of each engine, and the SQL that differs between them.
+class InstallationDbTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Engine::PostgreSQL) {
+            postgres_ = std::make_unique<test::PostgresDatabase>();
+            KV_REQUIRE_POSTGRES(*postgres_);
+            location_ = postgres_->Location();
+        } else {
+            location_ = (dir_.Path() / "kvtr42.db").string();
+        }
+    }
+    bool Pg() const { return GetParam() == Engine::PostgreSQL; }
+    const std::vector<std::string>& TwoSteps() const { return Pg() ? kTwoStepsPg : kTwoSteps; }
+
+    test::TempDir dir_;
+    std::unique_ptr<test::PostgresDatabase> postgres_;
+    std::string location_;
+};
+
+std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::PostgreSQL ? "PostgreSQL" : "SQLite";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, InstallationDbTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         EngineName);
+
+TEST_P(InstallationDbTest, MigrationsRunOnceEachAndVersionsAreKeptPerComponent) {
     {
-        Database db(path);
-        EnsureSchema(db, "one", {kTwoSteps[0]});
+        Database db(location_);
+        EXPECT_EQ(db.Kind(), GetParam());
+        EnsureSchema(db, "one", {TwoSteps()[0]});
         EXPECT_EQ(SchemaVersion(db, "one"), 1);
         EXPECT_EQ(SchemaVersion(db, "other"), 0);
     }
-    Database db(path);
+    Database db(location_);
     // Reopened with a newer build: only the second step runs (a second CREATE would fail).
-    EnsureSchema(db, "one", kTwoSteps);
-    EnsureSchema(db, "one", kTwoSteps);
+    EnsureSchema(db, "one", TwoSteps());
+    EnsureSchema(db, "one", TwoSteps());
     EXPECT_EQ(SchemaVersion(db, "one"), 2);
     Statement insert(db, "INSERT INTO T (A, B) VALUES (?, ?)");
     insert.Bind(7).Bind(std::string("x\0y", 3));
@@ -37,35 +71,100 @@ TEST(InstallationDb, MigrationsRunOnceEachAndVersionsAreKeptPerComponent) {
     EXPECT_EQ(read.Text(1), std::string("x\0y", 3));
 }
 
-TEST(InstallationDb, AFileOfANewerVersionIsRefusedUnchanged) {
-    test::TempDir dir;
-    Database db((dir.Path() / "kvtr42.db").string());
-    EnsureSchema(db, "one", kTwoSteps);
-    EXPECT_THROW(EnsureSchema(db, "one", {kTwoSteps[0]}), EStorageError);
+TEST_P(InstallationDbTest, ADatabaseOfANewerVersionIsRefusedUnchanged) {
+    Database db(location_);
+    EnsureSchema(db, "one", TwoSteps());
+    EXPECT_THROW(EnsureSchema(db, "one", {TwoSteps()[0]}), EStorageError);
     EXPECT_EQ(SchemaVersion(db, "one"), 2);
 }
 
-TEST(InstallationDb, AFailingMigrationLeavesTheOldVersion) {
-    test::TempDir dir;
-    Database db((dir.Path() / "kvtr42.db").string());
-    EXPECT_THROW(EnsureSchema(db, "one", {"CREATE TABLE T (A)", "NOT SQL"}), EStorageError);
+TEST_P(InstallationDbTest, AFailingMigrationLeavesTheOldVersion) {
+    Database db(location_);
+    EXPECT_THROW(EnsureSchema(db, "one", {"CREATE TABLE T (A INTEGER)", "NOT SQL"}), EStorageError);
     EXPECT_EQ(SchemaVersion(db, "one"), 0);
-    EnsureSchema(db, "one", {"CREATE TABLE T (A)"});  // the first step rolled back with the second
+    EnsureSchema(db, "one", {"CREATE TABLE T (A INTEGER)"});  // the first step rolled back with the second
     EXPECT_EQ(SchemaVersion(db, "one"), 1);
 }
 
-TEST(InstallationDb, TwoConnectionsUpgradingAtOnceUpgradeOnce) {
-    test::TempDir dir;
-    const std::string path = (dir.Path() / "kvtr42.db").string();
+TEST_P(InstallationDbTest, TwoConnectionsUpgradingAtOnceUpgradeOnce) {
     auto open = [&] {
-        Database db(path);
-        EnsureSchema(db, "one", kTwoSteps);
+        Database db(location_);
+        EnsureSchema(db, "one", TwoSteps());
     };
     std::thread a(open), b(open);
     a.join();
     b.join();
-    Database db(path);
+    Database db(location_);
     EXPECT_EQ(SchemaVersion(db, "one"), 2);
+}
+
+// Texts are bytes in the database code page: every byte value comes back, and order and equality
+// are those of the bytes (a code-page-936 text's 0xFF end of range follows every other byte).
+TEST_P(InstallationDbTest, TextsAreKeptAndOrderedByteForByte) {
+    Database db(location_);
+    db.Exec(Pg() ? "CREATE TABLE T (K BYTEA)" : "CREATE TABLE T (K BLOB)");
+    std::string every;
+    for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+    const std::vector<std::string> keys = {every, "", "z", "\x80", "\xff", "\xd5\xc5\xc8\xfd", std::string("A\0B", 3)};
+    for (const std::string& key : keys) {
+        Statement s(db, "INSERT INTO T (K) VALUES (?)");
+        s.Bind(key);
+        s.Run();
+    }
+    Statement null(db, "INSERT INTO T (K) VALUES (?)");
+    null.BindNull();
+    null.Run();
+    Statement read(db, "SELECT K FROM T WHERE K IS NOT NULL ORDER BY K");
+    std::vector<std::string> ordered;
+    while (read.Step()) ordered.push_back(read.Text(0));
+    EXPECT_EQ(ordered, (std::vector<std::string>{"", every, std::string("A\0B", 3), "z", "\x80", "\xd5\xc5\xc8\xfd", "\xff"}));
+    Statement nulls(db, "SELECT K FROM T WHERE K IS NULL");
+    ASSERT_TRUE(nulls.Step());
+    EXPECT_TRUE(nulls.IsNull(0));
+    EXPECT_EQ(nulls.Text(0), "");
+    EXPECT_EQ(nulls.Int(0), 0);
+}
+
+TEST_P(InstallationDbTest, NumberedParametersChangesAndTransactions) {
+    Database db(location_);
+    db.Exec(Pg() ? "CREATE TABLE T (A BYTEA, N INTEGER, D DOUBLE PRECISION)" : "CREATE TABLE T (A BLOB, N INTEGER, D REAL)");
+    {
+        Transaction transaction(db);
+        for (int i = 0; i < 3; ++i) {
+            Statement s(db, "INSERT INTO T (A, N, D) VALUES (?, ?, ?)");
+            s.Bind(std::string("ab") + char('0' + i)).Bind(i).Bind(1700000000.125 + i);
+            s.Run();
+        }
+        transaction.Commit();
+    }
+    {
+        Transaction rolledBack(db);
+        db.Exec("DELETE FROM T");
+    }
+    Statement same(db, "SELECT N, D FROM T WHERE substr(A, 1, length(?1)) = ?1 AND N >= ?2 ORDER BY N");
+    same.Bind(std::string("ab")).Bind(1);
+    ASSERT_TRUE(same.Step());
+    EXPECT_EQ(same.Int(0), 1);
+    EXPECT_EQ(same.Double(1), 1700000001.125);  // moments keep their fractions exactly
+    ASSERT_TRUE(same.Step());
+    EXPECT_FALSE(same.Step());
+    Statement update(db, "UPDATE T SET N = N + 10 WHERE N < ?");
+    update.Bind(2);
+    update.Run();
+    EXPECT_EQ(db.Changes(), 2);
+}
+
+TEST_P(InstallationDbTest, AFailingStatementNamesTheDatabaseAndTheReason) {
+    Database db(location_);
+    try {
+        Statement s(db, "SELECT NOSUCHCOLUMN FROM NOSUCHTABLE");
+        s.Step();
+        FAIL() << "a statement on a missing table ran";
+    } catch (const EStorageError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(db.Name()), std::string::npos) << text;
+        EXPECT_NE(text.find(Pg() ? "nosuchtable" : "NOSUCHTABLE"), std::string::npos) << text;
+    }
 }
 
 TEST(InstallationDb, AFolderThatCannotHoldTheFileIsAClearError) {
@@ -74,6 +173,79 @@ TEST(InstallationDb, AFolderThatCannotHoldTheFileIsAClearError) {
         FAIL() << "opened a database under /proc";
     } catch (const EStorageError& e) {
         EXPECT_NE(std::string(e.what()).find("kvtr42.db"), std::string::npos);
+    }
+}
+
+TEST(InstallationDb, PostgresLocationsAreUrisAndArePrintedWithoutTheirPassword) {
+    struct Case {
+        std::string host;
+        int port;
+        std::string user, password, location, shown;
+    } cases[] = {
+        {"db1.example.org", 5433, "kv", "p@ss&w=rd", "postgresql:///kvtr42?host=db1.example.org&port=5433&user=kv&password=p%40ss%26w%3Drd&connect_timeout=9",
+         "postgresql:///kvtr42?host=db1.example.org&port=5433&user=kv&connect_timeout=9"},
+        {"/tmp/pg socket", 0, "", "", "postgresql:///kvtr42?host=%2Ftmp%2Fpg%20socket&connect_timeout=9",
+         "postgresql:///kvtr42?host=%2Ftmp%2Fpg%20socket&connect_timeout=9"},
+        {"", 0, "", "secret", "postgresql:///kvtr42?password=secret&connect_timeout=9", "postgresql:///kvtr42?connect_timeout=9"},
+    };
+    for (const Case& c : cases) {
+        const std::string location = PostgresLocation(c.host, c.port, "kvtr42", c.user, c.password, 9);
+        EXPECT_EQ(location, c.location);
+        EXPECT_TRUE(IsPostgresLocation(location));
+        EXPECT_EQ(DisplayName(location), c.shown);
+    }
+    EXPECT_EQ(DisplayName("postgresql://kv:secret@db:5432/kvtr42"), "postgresql://kv@db:5432/kvtr42");
+    EXPECT_EQ(DisplayName("postgresql:///kvtr42?user=kv&password=secret"), "postgresql:///kvtr42?user=kv");
+    EXPECT_EQ(DisplayName("/srv/kvtr42.db"), "/srv/kvtr42.db");
+    EXPECT_FALSE(IsPostgresLocation("/srv/kvtr42.db"));
+}
+
+// The server settings choose the store: an installation without them keeps its SQLite file.
+class InstalledDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"ZNP_INSTALL", "ZNP_REGISTRY"})
+            if (const char* value = getenv(name)) saved_.emplace_back(name, value);
+        setenv("ZNP_INSTALL", dir_.Path().c_str(), 1);
+        std::ofstream(dir_.Path() / "registry.ini")
+            << "[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nServerPath=" << dir_.Path().string() << "\n";
+        setenv("ZNP_REGISTRY", (dir_.Path() / "registry.ini").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("ZNP_INSTALL");
+        unsetenv("ZNP_REGISTRY");
+        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    }
+    void Settings(const std::string& text) { std::ofstream(dir_.Path() / "TrovaneS.ini") << text; }
+
+    test::TempDir dir_;
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(InstalledDatabaseTest, TheServerSettingsChooseTheStore) {
+    const std::string file = (dir_.Path() / "kvtr42.db").string();
+    EXPECT_EQ(InstalledDatabase().Location, file);  // no settings file
+    Settings("[DBE Setting]\nMainDBType=MSSQL\nMainDBName=x\n");
+    EXPECT_EQ(InstalledDatabase().Location, file);
+    Settings("[DBE Setting]\nMainDBType=postgresql\nMainServerName=db.example.org:5433\nMainDBName=kvtr42\n"
+             "MainUserName=kv\nXXXXXX=" + ScramblePassword("s3cret") + "\nMainConnectionTimeOut=7\n");
+    DatabaseLocation where = InstalledDatabase();
+    EXPECT_EQ(where.Location,
+              "postgresql:///kvtr42?host=db.example.org&port=5433&user=kv&password=s3cret&connect_timeout=7");
+    EXPECT_EQ(where.Channel, kDefaultJobChannel);
+    Settings("[DBE Setting]\nMainDBType=PostgreSQL\nMainServerName=/run/pg\nMainDBName=kvtr42\nJobChannel=jobs_b\n");
+    where = InstalledDatabase();
+    EXPECT_EQ(where.Location, "postgresql:///kvtr42?host=%2Frun%2Fpg&user=sa&connect_timeout=300");
+    EXPECT_EQ(where.Channel, "jobs_b");
+}
+
+TEST_F(InstalledDatabaseTest, PostgresWithoutADatabaseNameIsRefusedWithTheReason) {
+    Settings("[DBE Setting]\nMainDBType=PostgreSQL\nMainServerName=db\n");
+    try {
+        InstalledDatabase();
+        FAIL() << "a PostgreSQL setting without a database was taken";
+    } catch (const EStorageError& e) {
+        EXPECT_NE(std::string(e.what()).find("MainDBName"), std::string::npos) << e.what();
     }
 }
 

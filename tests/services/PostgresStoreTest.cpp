@@ -1,0 +1,184 @@
+// What only the PostgreSQL store does: listeners on the job channel, connections the server drops,
+// a server that does not answer, and several application servers and runners sharing one queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "InstallationDb.h"
+#include "JobStore.h"
+#include "SchemeStore.h"
+#include "fixture/PostgresCluster.h"
+
+namespace znp::storage {
+namespace {
+
+class PostgresStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { KV_REQUIRE_POSTGRES(db_); }
+
+    // Ends every other connection to the test's database, as a server restart does.
+    void DropOtherConnections() {
+        Database admin(db_.Location());
+        admin.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                   "AND pid <> pg_backend_pid()");
+    }
+
+    test::PostgresDatabase db_;
+};
+
+TEST_F(PostgresStoreTest, ANotificationWakesEveryListenerWhenItsTransactionCommits) {
+    Listener a(db_.Location(), "jobs_t"), b(db_.Location(), "jobs_t"), other(db_.Location(), "elsewhere");
+    Database db(db_.Location());
+    EXPECT_FALSE(a.Wait(0));
+    {
+        Transaction transaction(db);
+        db.Notify("jobs_t", "00000001");
+        EXPECT_FALSE(a.Wait(0.2));  // not before the commit
+        transaction.Commit();
+    }
+    EXPECT_TRUE(a.Wait(2));
+    EXPECT_TRUE(b.Wait(2));
+    EXPECT_FALSE(a.Wait(0));  // every notification was read
+    EXPECT_FALSE(other.Wait(0.2));
+    {
+        Transaction rolledBack(db);
+        db.Notify("jobs_t", "00000002");
+    }
+    EXPECT_FALSE(a.Wait(0.3));
+}
+
+TEST_F(PostgresStoreTest, AListenerWhoseConnectionIsDroppedListensAgain) {
+    Listener listener(db_.Location(), "jobs_t");
+    DropOtherConnections();
+    // The loss counts as a wake-up: what was notified meanwhile is gone, so the runner looks.
+    bool woken = false;
+    for (int i = 0; i < 20 && !woken; ++i) woken = listener.Wait(0.5);
+    EXPECT_TRUE(woken);
+    Database db(db_.Location());
+    db.Notify("jobs_t", "after");
+    EXPECT_TRUE(listener.Wait(2));
+}
+
+TEST_F(PostgresStoreTest, AStatementAfterTheServerDroppedTheConnectionConnectsAgain) {
+    Database db(db_.Location());
+    db.Exec("CREATE TABLE T (A INTEGER)");
+    DropOtherConnections();
+    Statement s(db, "SELECT count(*) FROM T");
+    ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.Int(0), 0);
+}
+
+TEST_F(PostgresStoreTest, ATransactionCutByTheServerFailsAndTheNextOneWorks) {
+    Database db(db_.Location());
+    db.Exec("CREATE TABLE T (A INTEGER)");
+    {
+        Transaction transaction(db);
+        db.Exec("INSERT INTO T VALUES (1)");
+        DropOtherConnections();
+        EXPECT_THROW(db.Exec("INSERT INTO T VALUES (2)"), EStorageError);
+    }
+    Statement s(db, "SELECT count(*) FROM T");
+    ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.Int(0), 0);  // nothing of the cut transaction stayed
+}
+
+TEST(PostgresStore, AServerThatDoesNotAnswerIsAClearErrorWithoutThePassword) {
+    const std::string location = PostgresLocation("127.0.0.1", 1, "kvtr42", "kv", "geheim-42", 2);
+    try {
+        Database db(location);
+        FAIL() << "connected to a port where nothing listens";
+    } catch (const EStorageError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
+        EXPECT_EQ(text.find("geheim-42"), std::string::npos) << text;
+    }
+    try {
+        Listener listener(location, "jobs");
+        FAIL() << "listened on a port where nothing listens";
+    } catch (const EStorageError& e) {
+        EXPECT_EQ(std::string(e.what()).find("geheim-42"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace znp::storage
+
+namespace znp::report {
+namespace {
+
+protocol::ConditionPackage Request(const std::string& user) {
+    protocol::ConditionPackage p;
+    p.Env.ProgramId = "TESTJ";
+    p.Env.EnvCount = protocol::Environment::kReportCount;
+    p.Env.UserId = user;
+    return p;
+}
+
+// Two application servers on one database: job numbers never collide, and what one writes the
+// other reads.
+TEST(PostgresStore, TwoServersQueueingAtOnceNumberTheirJobsOneAfterTheOther) {
+    test::PostgresDatabase db;
+    KV_REQUIRE_POSTGRES(db);
+    JobStore a(db.Location(), "jobs_t"), b(db.Location(), "jobs_t");
+    std::vector<std::string> numbersA, numbersB;
+    auto queue = [](JobStore& store, std::vector<std::string>& numbers) {
+        for (int i = 0; i < 100; ++i) numbers.push_back(store.Add(Request("U1").ToVariant(), Request("U1"), "Q", "", 1000, 1000));
+    };
+    std::thread ta(queue, std::ref(a), std::ref(numbersA)), tb(queue, std::ref(b), std::ref(numbersB));
+    ta.join();
+    tb.join();
+    std::set<std::string> all(numbersA.begin(), numbersA.end());
+    all.insert(numbersB.begin(), numbersB.end());
+    EXPECT_EQ(all.size(), 200u);
+    EXPECT_EQ(*all.begin(), "00000001");
+    EXPECT_EQ(*all.rbegin(), "00000200");
+    EXPECT_EQ(b.Get(numbersA.front())->UserId, "U1");
+    EXPECT_EQ(a.Count(), 200);
+
+    SchemeStore schemesA(db.Location()), schemesB(db.Location());
+    protocol::SchemeInsert insert;
+    insert.Record = {"月报", "U1", "KVTR42", "k", "v", "20261213"};
+    EXPECT_EQ(schemesA.Insert(insert), "");
+    EXPECT_EQ(schemesB.Insert(insert), kSchemeExists);
+    ASSERT_EQ(schemesB.List("U1", "KVTR42").size(), 1u);
+    EXPECT_EQ(schemesB.Rename({"月报", "U1", "KVTR42"}, {"季报", "U1", "KVTR42"}), "");
+    EXPECT_EQ(schemesA.List("U1", "KVTR42")[0].Name, "季报");
+}
+
+// Runners on several machines: each claims with the rows others are claiming passed over, so
+// every job is run by exactly one of them and none waits for another's claim.
+TEST(PostgresStore, ThreeRunnersClaimingAtOnceTakeEveryJobExactlyOnce) {
+    test::PostgresDatabase db;
+    KV_REQUIRE_POSTGRES(db);
+    {
+        JobStore queue(db.Location());
+        for (int i = 0; i < 300; ++i) queue.Add(Request("U1").ToVariant(), Request("U1"), "Q", "", 1000, 1000);
+    }
+    std::mutex mutex;
+    std::map<std::string, int> claims;
+    auto runner = [&](int id) {
+        JobStore store(db.Location());
+        while (auto claim = store.Claim("runner" + std::to_string(id), 2000, 600)) {
+            RunOutcome outcome;
+            outcome.Ok = true;
+            ASSERT_TRUE(store.Finish(*claim, outcome, 2001));
+            std::lock_guard lock(mutex);
+            ++claims[claim->Job.Number];
+        }
+    };
+    std::thread r1(runner, 1), r2(runner, 2), r3(runner, 3);
+    r1.join();
+    r2.join();
+    r3.join();
+    EXPECT_EQ(claims.size(), 300u);
+    for (const auto& [number, count] : claims) EXPECT_EQ(count, 1) << number;
+    JobStore check(db.Location());
+    for (const JobInfo& job : check.List(300)) EXPECT_EQ(job.Status, status::kDone) << job.Number;
+}
+
+}  // namespace
+}  // namespace znp::report
