@@ -47,7 +47,7 @@ BuiltQuery BuildOrderQuery(const ReportConditions& c) {
         Selection keys, types;
         keys.IsList = types.IsList = true;
         for (const auto& item : c.Orders.Items) (item.size() <= 4 ? types : keys).Items.push_back(item);
-        q.Sql += " AND (0";
+        q.Sql += " AND (1 = 0";
         for (auto [column, s] : {std::pair{"a.RMA_KEY", &keys}, std::pair{"a.RMA_TYPE", &types}}) {
             if (!s->Active()) continue;
             BuiltQuery part;

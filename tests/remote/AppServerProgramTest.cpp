@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "RemoteSupport.h"
 #include "fixture/FormFixture.h"
+#include "fixture/PostgresCluster.h"
 #include "fixture/TestPaths.h"
 #include "runtime/PasswordScramble.h"
 
@@ -134,6 +136,49 @@ TEST_F(AppServerProgram, RefusesToStartWithoutCredentials) {
     Program wrongOption({"--color"});
     EXPECT_NE(wrongOption.Rest().find("usage"), std::string::npos);
     EXPECT_EQ(wrongOption.Wait(), 2);
+}
+
+// Two application servers of one installation on one PostgreSQL database, as on two machines:
+// each serves the same queue and the same schemes.
+TEST_F(AppServerProgram, TwoServersOnOnePostgresDatabaseShareJobsAndSchemes) {
+    PostgresDatabase postgres;
+    KV_REQUIRE_POSTGRES(postgres);
+    folder_.Write("TrovaneS.ini", "[AppServer]\nUserName=" + std::string(kUser) + "\nPassword=" + ScramblePassword(kSecret) +
+                                      "\n" + postgres.SettingsSection());
+    std::vector<std::unique_ptr<Program>> programs;
+    std::vector<Variant> servers;
+    for (int i = 0; i < 2; ++i) {
+        programs.push_back(std::make_unique<Program>(std::vector<std::string>{}));
+        const std::string prefix = std::string("listening ") + kServerAddress + ":";
+        std::string line;
+        while (!(line = programs.back()->Line()).empty() && line.compare(0, prefix.size(), prefix) != 0) {}
+        ASSERT_FALSE(line.empty()) << "server " << i << " did not start";
+        servers.push_back(remote::ConnectRemote(kServerAddress, std::stoi(line.substr(prefix.size())),
+                                                "ReportCounterS.dmReportCounter", 2, 10, GoodCredentials()));
+    }
+    protocol::ConditionPackage request;
+    request.Env.ProgramId = "KVTR42";
+    request.Env.EnvCount = protocol::Environment::kReportCount;
+    request.Env.ConditionCount = 1;
+    request.Env.UserId = "U01";
+    request.Texts = {{"单据日期", "sp02"}};
+    request.Values = {protocol::RangeValue{"20260101", "20260131"}.ToVariant()};
+    EXPECT_EQ(OleCall(servers[0], "Request", {request.ToVariant()}), Variant("00000001"));
+    EXPECT_EQ(OleCall(servers[1], "Request", {request.ToVariant()}), Variant("00000002"));
+    EXPECT_EQ(OleGet(servers[0], "JobCount"), Variant(2));
+    const Variant job = OleCall(servers[1], "GetJob", {Variant("00000001")});
+    EXPECT_EQ(protocol::JobRecord::FromVariant(job).Number, "00000001");
+
+    protocol::SchemeInsert insert;
+    insert.Record = {"月报", "U01", "KVTR42", "keys", "values", "20261213"};
+    EXPECT_EQ(OleCall(servers[0], "InsertConTable", {insert.ToVariant()}), Variant(""));
+    EXPECT_NE(OleCall(servers[1], "InsertConTable", {insert.ToVariant()}), Variant(""))  // it exists
+        << "the second server did not see the first one's scheme";
+    OleCall(servers[1], "LoadTable", {protocol::SchemeOwner{"U01", "KVTR42"}.ToVariant()});
+    const auto table = protocol::SchemeTable::FromVariant(OleCall(servers[1], "GetRecords", {Variant("pvdConSave")}));
+    ASSERT_EQ(table.Rows.size(), 1u);
+    EXPECT_EQ(table.Rows[0].Name, "月报");
+    for (auto& program : programs) EXPECT_EQ(program->Stop(SIGTERM), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "Kvtr42C/SvrController.h"
 #include "fixture/FormFixture.h"
+#include "fixture/PostgresCluster.h"
 #include "fixture/TestPaths.h"
 #include "Kvtr42C/Protocol.h"
 #include "ReportText.h"
@@ -251,6 +252,34 @@ TEST_F(Kvtr42SModule, InstallationsWithoutTablesOrWritableFolderAreRefused) {
     reason = Run(Job("", "B", Conditions().Values()), failed);
     EXPECT_TRUE(failed);
     EXPECT_NE(reason.find(Reports().string()), std::string::npos) << reason;
+}
+
+// An installation whose server settings name a PostgreSQL database: the module reads the orders
+// there and writes the same report.
+TEST_F(Kvtr42SModule, TheOrdersOfAPostgresInstallationMakeTheSameReport) {
+    PostgresDatabase postgres;
+    KV_REQUIRE_POSTGRES(postgres);
+    {
+        storage::Database db(postgres.Location());
+        FillSmallOrderSet(db);
+    }
+    fs::remove(dir_.Path() / "kvtr42.db");  // only the PostgreSQL database holds orders now
+    std::ofstream(dir_.Path() / "registry.ini")
+        << "[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nServerPath=" << dir_.Path().string() << "\n";
+    std::ofstream(dir_.Path() / "TrovaneS.ini") << postgres.SettingsSection();
+    ScopedEnv registry("ZNP_REGISTRY", (dir_.Path() / "registry.ini").string());
+    Conditions c;
+    c.Details = "Y";
+    c.DocDates = Conditions::Range("20260101", "20260131");
+    bool failed = true;
+    const std::string status = Run(Job("00000007", "A", c.Values()), failed);
+    ASSERT_FALSE(failed) << status;
+    EXPECT_NE(status.find("共列出 5 张叫修单"), std::string::npos) << status;
+    const std::string csv = ReadAll(Reports() / "KVTR4200000007000000070001A.csv");
+    EXPECT_NE(csv.find("RM01,20260105001,2026-01-05"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(Utf8("定影组件")), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("RW01"), std::string::npos) << "outside the dates";
+    EXPECT_FALSE(fs::exists(dir_.Path() / "kvtr42.db"));
 }
 
 }  // namespace

@@ -43,12 +43,21 @@ inline void FillSmallOrderSet(storage::Database& db) {
         insert.Run();
         insert.Reset();
     }
-    db.Exec("INSERT INTO RMATB VALUES (x'524D3031', x'3230323630313035303031', 1, x'502D31303030', x'', 2, 150.5);"
-            "INSERT INTO RMATB VALUES (x'524D3031', x'3230323630313035303031', 2, x'502D31303337', x'', 1, 80);"
-            "INSERT INTO RMATB VALUES (x'524D3032', x'3230323630313033303031', 1, x'502D31313131', x'', 3, 10);");
-    storage::Statement names(db, "UPDATE RMATB SET PART_NAME = ? WHERE PART_NAME = x''");
-    names.Bind(std::string("定影组件"));
-    names.Run();
+    struct Line {
+        const char *type, *no;
+        int line;
+        const char* part;
+        int qty;
+        double price;
+    };
+    storage::Statement line(db, "INSERT INTO RMATB VALUES (?,?,?,?,?,?,?)");
+    for (const Line& l : {Line{"RM01", "20260105001", 1, "P-1000", 2, 150.5}, Line{"RM01", "20260105001", 2, "P-1037", 1, 80},
+                          Line{"RM02", "20260103001", 1, "P-1111", 3, 10}}) {
+        line.Bind(std::string(l.type)).Bind(std::string(l.no)).Bind(l.line).Bind(std::string(l.part));
+        line.Bind(std::string("定影组件")).Bind(l.qty).Bind(l.price);
+        line.Run();
+        line.Reset();
+    }
     storage::Statement customer(db, "INSERT INTO COPMA VALUES (?,?,?)");
     for (const char* id : {"C001", "C002", "C003", "C004"}) {
         customer.Bind(std::string(id)).Bind(std::string("上海宏达电子有限公司") + id).Bind(std::string("宏达"));

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "ReportConditions.h"
 #include "ReportQuery.h"
+#include "fixture/PostgresCluster.h"
 #include "services/RepairCallFixture.h"
 
 namespace znp::test {
@@ -14,25 +16,38 @@ namespace {
 using repaircalls::OrderQuery;
 using repaircalls::ReadConditions;
 
-class RepairCallQuery : public ::testing::Test {
+// The same orders in a private SQLite database and in a PostgreSQL database of the test: the
+// statement and the byte order of the texts are those of both engines.
+class RepairCallQuery : public ::testing::TestWithParam<storage::Engine> {
 protected:
-    RepairCallQuery() : db_(":memory:") { FillSmallOrderSet(db_); }
+    void SetUp() override {
+        if (GetParam() == storage::Engine::PostgreSQL) {
+            postgres_ = std::make_unique<PostgresDatabase>();
+            KV_REQUIRE_POSTGRES(*postgres_);
+        }
+        db_ = std::make_unique<storage::Database>(postgres_ ? postgres_->Location() : ":memory:");
+        FillSmallOrderSet(*db_);
+    }
 
     std::vector<std::string> Listed(const Conditions& c, const std::string& layout) {
-        OrderQuery query(db_, ReadConditions(c.Values(), layout));
+        OrderQuery query(*db_, ReadConditions(c.Values(), layout));
         std::vector<std::string> keys;
         repaircalls::OrderRow row;
         while (query.Next(row)) keys.push_back(row.Type + "-" + row.Number);
         return keys;
     }
 
-    storage::Database db_;
+    std::unique_ptr<PostgresDatabase> postgres_;
+    std::unique_ptr<storage::Database> db_;
 };
+
+INSTANTIATE_TEST_SUITE_P(Engines, RepairCallQuery, ::testing::Values(storage::Engine::SQLite, storage::Engine::PostgreSQL),
+                         [](const auto& info) { return info.param == storage::Engine::PostgreSQL ? "PostgreSQL" : "SQLite"; });
 
 const std::vector<std::string> kByDocDate = {"RM02-20260103001", "RM01-20260105001", "RM01-20260110001",
                                              "RM01-20260110002", "RM02-20260115001", "RW01-20260201001"};
 
-TEST_F(RepairCallQuery, EachConditionAloneAllTogetherAndBothSorts) {
+TEST_P(RepairCallQuery, EachConditionAloneAllTogetherAndBothSorts) {
     struct Case {
         const char* name;
         std::function<void(Conditions&)> set;
@@ -109,11 +124,11 @@ TEST_F(RepairCallQuery, EachConditionAloneAllTogetherAndBothSorts) {
     }
 }
 
-TEST_F(RepairCallQuery, ConditionTextsNeverBecomePartOfTheStatement) {
+TEST_P(RepairCallQuery, ConditionTextsNeverBecomePartOfTheStatement) {
     Conditions c;
     c.Customers = Conditions::List({"C001'); DROP TABLE RMATA; --"});
     c.DocDates = Conditions::Range("20260101", "20261231");
-    OrderQuery query(db_, ReadConditions(c.Values(), "B"));
+    OrderQuery query(*db_, ReadConditions(c.Values(), "B"));
     EXPECT_EQ(query.Sql().find("DROP"), std::string::npos);
     EXPECT_EQ(query.Sql().find("2026"), std::string::npos);
     repaircalls::OrderRow row;
@@ -121,8 +136,8 @@ TEST_F(RepairCallQuery, ConditionTextsNeverBecomePartOfTheStatement) {
     EXPECT_EQ(Listed(Conditions(), "B").size(), 6u);
 }
 
-TEST_F(RepairCallQuery, OrderLinesComeByLineNumber) {
-    OrderQuery query(db_, ReadConditions(Conditions().Values(), "A"));
+TEST_P(RepairCallQuery, OrderLinesComeByLineNumber) {
+    OrderQuery query(*db_, ReadConditions(Conditions().Values(), "A"));
     repaircalls::OrderRow row;
     ASSERT_TRUE(query.Next(row));  // RM02-20260103001
     ASSERT_TRUE(query.Next(row));  // RM01-20260105001
