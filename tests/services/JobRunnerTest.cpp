@@ -132,17 +132,25 @@ protected:
         postgres_.reset();
     }
 
-    // True once a runner started by the test sleeps waiting for work.
-    bool RunnerAsleep() {
+    // How many runners started by the test sleep waiting for work.
+    int RunnersAsleep() {
         if (engine_ == storage::Engine::PostgreSQL) {
             storage::Statement s(store_->Db(),
                                  "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
                                  "query LIKE 'LISTEN%'");
-            return s.Step() && s.Int(0) > 0;
+            return s.Step() ? static_cast<int>(s.Int(0)) : 0;
         }
-        const fs::path folder = WakeFolderOf(store_->Path());
         std::error_code ec;
-        return fs::exists(folder, ec) && !fs::is_empty(folder, ec);
+        fs::directory_iterator files(WakeFolderOf(store_->Path()), ec);
+        return ec ? 0 : static_cast<int>(std::distance(files, fs::directory_iterator()));
+    }
+    bool RunnerAsleep() { return RunnersAsleep() > 0; }
+    bool DoneWithin(const std::string& number, double seconds) {
+        for (double waited = 0; waited < seconds; waited += 0.02) {
+            if (Job(number).Status == status::kDone) return true;
+            usleep(20000);
+        }
+        return false;
     }
 
     std::string Add(const protocol::ConditionPackage& request, double dueAt) {
@@ -444,29 +452,52 @@ TEST_P(JobRunnerOnEachStore, AnIdleRunnerWakesForAQueuedJobAndForTheEarliestDueO
     ASSERT_TRUE(RunnerAsleep());
     usleep(200000);  // the runner is asleep now, with nothing due for the next 30 s
 
-    auto doneWithin = [&](const std::string& number, double seconds) {
-        for (double waited = 0; waited < seconds; waited += 0.02) {
-            if (Job(number).Status == status::kDone) return true;
-            usleep(20000);
-        }
-        return false;
-    };
     const std::string now = Add(Request("ok"), EpochNow());
     WakeRunners(folder);
-    EXPECT_TRUE(doneWithin(now, 5));
+    EXPECT_TRUE(DoneWithin(now, 5));
     // Due in a second: the wake-up only sets the runner's timer, which takes the job when due.
     const double due = EpochNow() + 1.0;
     const std::string later = Add(Request("ok"), due);
     WakeRunners(folder);
     usleep(300000);
     EXPECT_EQ(Job(later).Status, status::kQueued);
-    EXPECT_TRUE(doneWithin(later, 6));
+    EXPECT_TRUE(DoneWithin(later, 6));
     EXPECT_GE(store_->History(later)[1].At, due);
     kill(runner, SIGTERM);
     EXPECT_EQ(Wait(runner), 0);
     if (!folder.empty()) {
         EXPECT_TRUE(fs::is_empty(folder));  // the runner took its socket with it
     }
+}
+
+TEST_P(JobRunnerOnEachStore, AWakeUpThatIsLostIsMadeUpForByTheSlowPoll) {
+    const pid_t runner = Spawn(Runner({"--serve", "--poll", "1"}));
+    for (int i = 0; i < 200 && !RunnerAsleep(); ++i) usleep(20000);
+    ASSERT_TRUE(RunnerAsleep());
+    // Queued without a wake-up: no datagram on SQLite, a channel nobody listens on for PostgreSQL.
+    JobStore quiet(store_->Path(), "nobody_listens_here");
+    const std::string number = quiet.Add(Request("ok").ToVariant(), Request("ok"), "Q", "", EpochNow(), EpochNow());
+    EXPECT_TRUE(DoneWithin(number, 4));
+    kill(runner, SIGTERM);
+    EXPECT_EQ(Wait(runner), 0);
+}
+
+TEST_P(JobRunnerOnEachStore, TwoRunnersWokenByOneJobRunItOnce) {
+    const pid_t a = Spawn(Runner({"--serve", "--poll", "30"}));
+    const pid_t b = Spawn(Runner({"--serve", "--poll", "30"}));
+    for (int i = 0; i < 200 && RunnersAsleep() < 2; ++i) usleep(20000);
+    ASSERT_EQ(RunnersAsleep(), 2);
+    usleep(200000);
+    const std::string number = Add(Request("ok"), EpochNow());
+    WakeRunners(WakeFolderOf(store_->Path()));
+    EXPECT_TRUE(DoneWithin(number, 5));
+    usleep(300000);  // time for the other runner to find nothing
+    kill(a, SIGTERM);
+    kill(b, SIGTERM);
+    EXPECT_EQ(Wait(a), 0);
+    EXPECT_EQ(Wait(b), 0);
+    EXPECT_EQ(ReadFile(dir_ / "runs.log").find('\n'), ReadFile(dir_ / "runs.log").rfind('\n')) << "run more than once";
+    EXPECT_EQ(Statuses(number), (std::vector<std::string>{"Queued", "Running", "Done"}));
 }
 
 TEST_F(JobRunnerTest, WakingReachesRunnersAndRemovesTheSocketOfOneThatIsGone) {
