@@ -76,7 +76,7 @@ BuiltQuery BuildOrderQuery(const ReportConditions& c) {
 
 OrderQuery::OrderQuery(storage::Database& db, const ReportConditions& conditions)
     : sql_(BuildOrderQuery(conditions).Sql),
-      orders_(db, sql_.c_str()),
+      orders_(db, sql_.c_str(), storage::Statement::Rows::InBatches),
       lines_(db, "SELECT LINE_NO, PART_NO, PART_NAME, QTY, PRICE FROM RMATB WHERE RMA_TYPE = ? AND RMA_NO = ? ORDER BY LINE_NO") {
     for (const auto& p : BuildOrderQuery(conditions).Params) {
         if (p.IsInt)

@@ -36,7 +36,8 @@ public:
     virtual Engine Kind() const = 0;
     virtual void Exec(const std::string& sql) = 0;
     virtual int Changes() const = 0;
-    virtual std::unique_ptr<Cursor> Prepare(const char* sql) = 0;
+    // Batched: the rows come a batch at a time, so a result of any size takes little memory here.
+    virtual std::unique_ptr<Cursor> Prepare(const char* sql, bool batched) = 0;
     virtual void Begin(bool immediate) = 0;
     // Holds Resource for the rest of the transaction against every other connection's claim of it.
     virtual void LockForWrite(const std::string& resource) = 0;

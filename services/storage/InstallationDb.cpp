@@ -164,7 +164,8 @@ void Transaction::Commit() {
     open_ = false;
 }
 
-Statement::Statement(Database& db, const char* sql) : cursor_(db.connection_->Prepare(sql)) {}
+Statement::Statement(Database& db, const char* sql, Rows rows)
+    : cursor_(db.connection_->Prepare(sql, rows == Rows::InBatches)) {}
 Statement::~Statement() = default;
 
 Statement& Statement::Bind(const std::string& text) {

@@ -121,8 +121,11 @@ private:
 
 class Statement {
 public:
-    Statement(Database& db, const char* sql);
-    Statement(Database& db, const std::string& sql) : Statement(db, sql.c_str()) {}
+    // All: the rows are read at once (a statement of a few rows, or none). InBatches: a result of
+    // any size, read a batch at a time; other statements may run between its rows.
+    enum class Rows { All, InBatches };
+    Statement(Database& db, const char* sql, Rows rows = Rows::All);
+    Statement(Database& db, const std::string& sql, Rows rows = Rows::All) : Statement(db, sql.c_str(), rows) {}
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;

@@ -82,9 +82,13 @@ using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 class PostgresConnection;
 
+// A statement's rows come whole, or (batched) through a cursor of the server that holds the
+// result, a batch per FETCH: other statements of the connection may run between two batches.
 class PostgresCursor : public Cursor {
 public:
-    PostgresCursor(PostgresConnection& connection, const char* sql) : connection_(connection), sql_(Numbered(sql)) {}
+    PostgresCursor(PostgresConnection& connection, const char* sql, bool batched)
+        : connection_(connection), sql_(Numbered(sql)), batched_(batched) {}
+    ~PostgresCursor() override { Close(); }
 
     void BindBlob(const std::string& bytes) override { Add(bytes, kByteaOid, 1); }
     void BindText(const std::string& text) override { Add(text, 0, 0); }
@@ -102,6 +106,7 @@ public:
     }
     bool Step() override;
     void Reset() override {
+        Close();
         result_.reset();
         values_.clear();
         null_.clear();
@@ -127,6 +132,13 @@ private:
     std::vector<int> formats_;
     ResultPtr result_{nullptr, &PQclear};
     int row_ = -1;
+    bool batched_ = false;
+    std::string cursorName_;  // while the server holds a cursor of this statement
+    static constexpr int kBatch = 2000;
+
+    void Execute();
+    void FetchBatch();
+    void Close();
 
     void Add(std::string value, Oid type, int format) {
         values_.push_back(std::move(value));
@@ -147,20 +159,23 @@ public:
         Run([&] { return PQexec(conn_, sql.c_str()); });
     }
     int Changes() const override { return changes_; }
-    std::unique_ptr<Cursor> Prepare(const char* sql) override { return std::make_unique<PostgresCursor>(*this, sql); }
+    std::unique_ptr<Cursor> Prepare(const char* sql, bool batched) override {
+        return std::make_unique<PostgresCursor>(*this, sql, batched);
+    }
+    std::string NextCursorName() { return "kv_rows_" + std::to_string(++cursors_); }
     void Begin(bool) override { Exec("BEGIN"); }
     void LockForWrite(const std::string& resource) override {
-        PostgresCursor lock(*this, "SELECT pg_advisory_xact_lock(?)");
+        PostgresCursor lock(*this, "SELECT pg_advisory_xact_lock(?)", false);
         lock.BindInt(LockKey(resource));
         while (lock.Step()) {}
     }
     bool HasTable(const std::string& name) override {
-        PostgresCursor probe(*this, "SELECT to_regclass(?) IS NOT NULL");
+        PostgresCursor probe(*this, "SELECT to_regclass(?) IS NOT NULL", false);
         probe.BindText(name);
         return probe.Step() && probe.Int(0) == 1;
     }
     void Notify(const std::string& channel, const std::string& payload) override {
-        PostgresCursor notify(*this, "SELECT pg_notify(?, ?)");
+        PostgresCursor notify(*this, "SELECT pg_notify(?, ?)", false);
         notify.BindText(channel);
         notify.BindText(payload);
         while (notify.Step()) {}
@@ -194,6 +209,7 @@ private:
     std::string name_;
     PGconn* conn_;
     int changes_ = 0;
+    long cursors_ = 0;
 
     static bool Succeeded(PGresult* result) {
         if (!result) return false;
@@ -202,21 +218,50 @@ private:
     }
 };
 
-bool PostgresCursor::Step() {
-    if (row_ < 0 && !result_) {
-        std::vector<const char*> values(values_.size());
-        std::vector<int> lengths(values_.size());
-        for (std::size_t i = 0; i < values_.size(); ++i) {
-            values[i] = null_[i] ? nullptr : values_[i].data();
-            lengths[i] = static_cast<int>(values_[i].size());
-        }
-        result_ = connection_.Run([&] {
-            return PQexecParams(connection_.Handle(), sql_.c_str(), static_cast<int>(values_.size()), types_.data(),
-                                values.data(), lengths.data(), formats_.data(), 0);
-        });
+void PostgresCursor::Execute() {
+    std::vector<const char*> values(values_.size());
+    std::vector<int> lengths(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        values[i] = null_[i] ? nullptr : values_[i].data();
+        lengths[i] = static_cast<int>(values_[i].size());
     }
-    if (!result_ || row_ + 1 >= PQntuples(result_.get())) {
-        row_ = result_ ? PQntuples(result_.get()) : 0;
+    // WITH HOLD: the cursor outlives the transaction it was made in (or the statement's own).
+    const std::string name = batched_ ? connection_.NextCursorName() : std::string();
+    const std::string sql = batched_ ? "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql_ : sql_;
+    result_ = connection_.Run([&] {
+        return PQexecParams(connection_.Handle(), sql.c_str(), static_cast<int>(values_.size()), types_.data(),
+                            values.data(), lengths.data(), formats_.data(), 0);
+    });
+    if (batched_) {
+        cursorName_ = name;
+        FetchBatch();
+    }
+}
+
+void PostgresCursor::FetchBatch() {
+    result_ = connection_.Run([&] {
+        return PQexec(connection_.Handle(), ("FETCH " + std::to_string(kBatch) + " FROM " + cursorName_).c_str());
+    });
+    row_ = -1;
+    if (PQntuples(result_.get()) < kBatch) Close();  // the last batch: the server can let go
+}
+
+void PostgresCursor::Close() {
+    if (cursorName_.empty()) return;
+    const std::string close = "CLOSE " + cursorName_;
+    cursorName_.clear();
+    try {
+        connection_.Run([&] { return PQexec(connection_.Handle(), close.c_str()); });
+    } catch (const EStorageError&) {
+        // A connection that is gone took its cursors with it.
+    }
+}
+
+bool PostgresCursor::Step() {
+    if (row_ < 0 && !result_) Execute();
+    if (row_ + 1 >= PQntuples(result_.get()) && !cursorName_.empty()) FetchBatch();
+    if (row_ + 1 >= PQntuples(result_.get())) {
+        row_ = PQntuples(result_.get());
         return false;
     }
     ++row_;

@@ -88,7 +88,8 @@ public:
         }
     }
     int Changes() const override { return sqlite3_changes(db_); }
-    std::unique_ptr<Cursor> Prepare(const char* sql) override { return std::make_unique<SqliteCursor>(*this, sql); }
+    // SQLite steps through any result row by row.
+    std::unique_ptr<Cursor> Prepare(const char* sql, bool) override { return std::make_unique<SqliteCursor>(*this, sql); }
     void Begin(bool immediate) override { Exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN"); }
     // The immediate transaction holds the file's write lock: nothing more to hold.
     void LockForWrite(const std::string&) override {}

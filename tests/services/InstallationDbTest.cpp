@@ -154,6 +154,50 @@ TEST_P(InstallationDbTest, NumberedParametersChangesAndTransactions) {
     EXPECT_EQ(db.Changes(), 2);
 }
 
+// A report's rows come in batches: more rows than one batch holds, other statements between
+// them, and a statement reset halfway that runs again from its first row.
+TEST_P(InstallationDbTest, ALargeResultIsReadInBatchesWithOtherStatementsBetweenItsRows) {
+    Database db(location_);
+    db.Exec("CREATE TABLE T (N INTEGER)");
+    {
+        Transaction transaction(db);
+        Statement insert(db, "INSERT INTO T (N) VALUES (?)");
+        for (int i = 0; i < 4500; ++i) {
+            insert.Bind(i);
+            insert.Run();
+            insert.Reset();
+        }
+        transaction.Commit();
+    }
+    Statement rows(db, "SELECT N FROM T WHERE N >= ? ORDER BY N", Statement::Rows::InBatches);
+    Statement probe(db, "SELECT count(*) FROM T WHERE N < ?");
+    rows.Bind(100);
+    std::int64_t expected = 100;
+    while (rows.Step()) {
+        ASSERT_EQ(rows.Int(0), expected);
+        if (expected % 1000 == 0) {
+            probe.Bind(expected);
+            ASSERT_TRUE(probe.Step());
+            EXPECT_EQ(probe.Int(0), expected);
+            probe.Reset();
+        }
+        ++expected;
+    }
+    EXPECT_EQ(expected, 4500);
+    rows.Reset();
+    rows.Bind(4499);
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.Int(0), 4499);
+    rows.Reset();  // halfway through a result
+    rows.Bind(0);
+    for (int i = 0; i < 2500; ++i) ASSERT_TRUE(rows.Step());
+    rows.Reset();
+    rows.Bind(4400);
+    int count = 0;
+    while (rows.Step()) ++count;
+    EXPECT_EQ(count, 100);
+}
+
 TEST_P(InstallationDbTest, AFailingStatementNamesTheDatabaseAndTheReason) {
     Database db(location_);
     try {
