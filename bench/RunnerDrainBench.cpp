@@ -8,11 +8,13 @@
 // runners with SIGTERM and checks every job: run exactly once by the module (runs.log), RUN_COUNT
 // 1, status Done. A job run twice or not at all makes the program exit 1, naming the jobs.
 // Prints the wall time from the runners' start, jobs per second, how many jobs each runner took
-// (the history's "Running" entry names the runner's lease) and where a runner's time went: the
-// module runs (from the claim to the recorded end: the module's process, its run, the answer)
-// against the store between them (recording the end and claiming the next job).
+// (the history's "Running" entry names the runner's lease) and where a job's time goes: its
+// claim, its module run (the runner prepares it, forks, the child loads the module and runs it,
+// the runner reads the answer) and the recording of its end, from the history and the runners'
+// logs, over the whole run and for each tenth of it.
 // Run by hand: bench/runner_drain_bench [JOBS] [RUNNERS]   (defaults 10000 and 3)
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -27,6 +29,7 @@
 #include "ServerDatabase.h"
 
 using namespace znp;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -64,10 +67,49 @@ long PidOfLease(const std::string& detail) {
     return std::atol(lease.substr(before == std::string::npos ? 0 : before + 1, last - before - 1).c_str());
 }
 
+// One run of a job by one runner. The history gives the moment before the claim (Running) and
+// the moment the module's run was over, before its end is recorded (Done); the runner's log
+// gives the moments after the claim was committed ("started") and after the end was ("done").
 struct Claimed {
+    std::string Job;
     double At = 0;
+    double Started = -1;
     double EndedAt = 0;
+    double Recorded = -1;
 };
+
+// The runner's log line stamps ("[YYYY/MM/DD hh:mm:ss:mmm] ...", local time, to the millisecond)
+// as seconds since 1970; -1 for a line that has none.
+double StampOf(const std::string& line) {
+    std::tm t{};
+    int ms = 0;
+    if (std::sscanf(line.c_str(), "[%d/%d/%d %d:%d:%d:%d]", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                    &t.tm_sec, &ms) != 7)
+        return -1;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    return static_cast<double>(std::mktime(&t)) + ms / 1000.0;
+}
+
+// From the runners' logs: the moment each job's claim and each job's recorded end were committed.
+void ReadRunnerLogs(const fs::path& folder, std::map<std::string, Claimed>& jobs) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind("Alert_ReportRunner_", 0) != 0) continue;
+        std::ifstream in(it->path());
+        for (std::string line; std::getline(in, line);) {
+            const auto job = line.find("] job ");
+            if (job == std::string::npos) continue;
+            const std::string number = line.substr(job + 6, 8);
+            const std::string rest = line.substr(job + 15);
+            const auto found = jobs.find(number);
+            if (found == jobs.end()) continue;
+            if (rest.rfind("started", 0) == 0) found->second.Started = StampOf(line);
+            else if (rest.rfind("done", 0) == 0 || rest.rfind("failed", 0) == 0) found->second.Recorded = StampOf(line);
+        }
+    }
+}
 
 int Drain(bench::Installation& installation, int jobs, int runnerCount) {
     report::JobStore& store = installation.Store();
@@ -123,19 +165,23 @@ int Drain(bench::Installation& installation, int jobs, int runnerCount) {
         storage::Statement s(store.Db(), "SELECT JOB_NO, STATUS, RUN_COUNT FROM RS_JOB");
         while (s.Step()) rows[s.Text(0)] = {s.Text(1), static_cast<int>(s.Int(2))};
     }
-    std::map<long, std::vector<Claimed>> byRunner;
-    std::map<std::string, std::pair<long, double>> lastClaim;  // job: runner, claimed at
+    std::map<std::string, Claimed> timed;  // the last run of each job
+    std::map<long, int> byRunner;
     {
         storage::Statement s(store.Db(), "SELECT JOB_NO, AT, STATUS, DETAIL FROM RS_JOB_HISTORY ORDER BY ID");
+        std::map<std::string, long> runnerOf;
         while (s.Step()) {
             const std::string job = s.Text(0), status = s.Text(2);
             if (status == report::status::kRunning) {
-                lastClaim[job] = {PidOfLease(s.Text(3)), s.Double(1)};
-            } else if ((status == report::status::kDone || status == report::status::kFailed) && lastClaim.count(job)) {
-                byRunner[lastClaim[job].first].push_back({lastClaim[job].second, s.Double(1)});
+                runnerOf[job] = PidOfLease(s.Text(3));
+                timed[job] = {job, s.Double(1)};
+            } else if ((status == report::status::kDone || status == report::status::kFailed) && runnerOf.count(job)) {
+                timed[job].EndedAt = s.Double(1);
+                ++byRunner[runnerOf[job]];
             }
         }
     }
+    ReadRunnerLogs(installation.Folder() / "Log", timed);
 
     std::vector<std::string> twice, never, wrong;
     for (const std::string& number : numbers) {
@@ -154,26 +200,52 @@ int Drain(bench::Installation& installation, int jobs, int runnerCount) {
 
     std::printf("store PostgreSQL, jobs %d, runners %d\n", jobs, runnerCount);
     std::printf("wall time %.2f s, %.1f jobs per second\n", wall, ended / wall);
-    std::vector<double> moduleMs, storeMs;
-    for (std::size_t i = 0; i < runners.size(); ++i) {
-        std::vector<Claimed>& claims = byRunner[runners[i]];
-        std::sort(claims.begin(), claims.end(), [](const Claimed& a, const Claimed& b) { return a.At < b.At; });
-        double inModule = 0, inStore = 0;
-        for (std::size_t k = 0; k < claims.size(); ++k) {
-            moduleMs.push_back((claims[k].EndedAt - claims[k].At) * 1000);
-            inModule += claims[k].EndedAt - claims[k].At;
-            if (k > 0) {
-                storeMs.push_back((claims[k].At - claims[k - 1].EndedAt) * 1000);
-                inStore += claims[k].At - claims[k - 1].EndedAt;
-            }
+    for (std::size_t i = 0; i < runners.size(); ++i)
+        std::printf("runner %zu (pid %d): %d jobs, exit code %d\n", i + 1, runners[i], byRunner[runners[i]], exits[i]);
+
+    // Where a job's time goes, in the order of the claims: the claim (a few statements in one
+    // transaction), the module's run (the runner prepares it, forks, the child loads the module
+    // and runs it, the runner reads the answer), and recording the end. A store slowing down as
+    // its tables fill shows in the later tenths.
+    std::vector<Claimed> all;
+    for (const auto& [job, c] : timed)
+        if (c.Started >= 0 && c.Recorded >= 0 && c.EndedAt > 0) all.push_back(c);
+    std::sort(all.begin(), all.end(), [](const Claimed& a, const Claimed& b) { return a.At < b.At; });
+    struct Phases {
+        std::vector<double> Claim, Module, Record;
+    };
+    auto phasesOf = [&](std::size_t from, std::size_t to) {
+        Phases p;
+        for (std::size_t k = from; k < to; ++k) {
+            p.Claim.push_back((all[k].Started - all[k].At) * 1000);
+            p.Module.push_back((all[k].EndedAt - all[k].Started) * 1000);
+            p.Record.push_back((all[k].Recorded - all[k].EndedAt) * 1000);
         }
-        std::printf("runner %zu (pid %d): %zu jobs, %.1f s in module runs, %.1f s between them; exit code %d\n", i + 1,
-                    runners[i], claims.size(), inModule, inStore, exits[i]);
+        return p;
+    };
+    auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0 : sum / static_cast<double>(v.size());
+    };
+    const Phases whole = phasesOf(0, all.size());
+    std::printf("a job's time (ms; %zu jobs; the log's stamps are to the millisecond): median / p99 / mean\n",
+                all.size());
+    std::printf("  claim:                       %.2f / %.2f / %.2f\n", bench::Percentile(whole.Claim, 0.5),
+                bench::Percentile(whole.Claim, 0.99), mean(whole.Claim));
+    std::printf("  module run (fork, answer):   %.2f / %.2f / %.2f\n", bench::Percentile(whole.Module, 0.5),
+                bench::Percentile(whole.Module, 0.99), mean(whole.Module));
+    std::printf("  recording the end:           %.2f / %.2f / %.2f\n", bench::Percentile(whole.Record, 0.5),
+                bench::Percentile(whole.Record, 0.99), mean(whole.Record));
+    if (all.size() >= 10) {
+        std::printf("medians by tenth of the run (claim / module run / recording, ms):\n ");
+        for (std::size_t t = 0; t < 10; ++t) {
+            const Phases p = phasesOf(all.size() * t / 10, all.size() * (t + 1) / 10);
+            std::printf(" %.1f/%.1f/%.1f", bench::Percentile(p.Claim, 0.5), bench::Percentile(p.Module, 0.5),
+                        bench::Percentile(p.Record, 0.5));
+        }
+        std::printf("\n");
     }
-    std::printf("claim -> end recorded (module process and run): median %.2f ms, p99 %.2f ms\n",
-                bench::Percentile(moduleMs, 0.5), bench::Percentile(moduleMs, 0.99));
-    std::printf("end recorded -> next claim (store):             median %.2f ms, p99 %.2f ms\n",
-                bench::Percentile(storeMs, 0.5), bench::Percentile(storeMs, 0.99));
     std::printf("load average %s\n", bench::LoadAverage().c_str());
 
     auto list = [](const char* what, const std::vector<std::string>& items) {
