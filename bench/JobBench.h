@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -168,6 +170,45 @@ private:
     fs::path dir_;
     std::unique_ptr<report::JobStore> store_;
 };
+
+// What a runner's log ("<installation>/Log/Alert_ReportRunner_<day>.log") says of a job's last
+// run: when its claim was committed ("job N started") and when its end was ("job N done" or
+// "failed"), in seconds since 1970, -1 where the log has no line. The stamps are local time to
+// the millisecond.
+struct LoggedRun {
+    double Started = -1;
+    double Recorded = -1;
+};
+
+inline double StampOf(const std::string& line) {
+    std::tm t{};
+    int ms = 0;
+    if (std::sscanf(line.c_str(), "[%d/%d/%d %d:%d:%d:%d]", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                    &t.tm_sec, &ms) != 7)
+        return -1;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    return static_cast<double>(std::mktime(&t)) + ms / 1000.0;
+}
+
+inline std::map<std::string, LoggedRun> ReadRunnerLogs(const fs::path& installation) {
+    std::map<std::string, LoggedRun> runs;
+    std::error_code ec;
+    for (fs::directory_iterator it(installation / "Log", ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind("Alert_ReportRunner_", 0) != 0) continue;
+        std::ifstream in(it->path());
+        for (std::string line; std::getline(in, line);) {
+            const auto job = line.find("] job ");
+            if (job == std::string::npos || line.size() < job + 16) continue;
+            const std::string number = line.substr(job + 6, 8);
+            const std::string rest = line.substr(job + 15);
+            if (rest.rfind("started", 0) == 0) runs[number].Started = StampOf(line);
+            else if (rest.rfind("done", 0) == 0 || rest.rfind("failed", 0) == 0) runs[number].Recorded = StampOf(line);
+        }
+    }
+    return runs;
+}
 
 inline pid_t Spawn(const std::vector<std::string>& args) {
     const pid_t pid = fork();

@@ -14,7 +14,6 @@
 // logs, over the whole run and for each tenth of it.
 // Run by hand: bench/runner_drain_bench [JOBS] [RUNNERS]   (defaults 10000 and 3)
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -29,7 +28,6 @@
 #include "ServerDatabase.h"
 
 using namespace znp;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -69,7 +67,7 @@ long PidOfLease(const std::string& detail) {
 
 // One run of a job by one runner. The history gives the moment before the claim (Running) and
 // the moment the module's run was over, before its end is recorded (Done); the runner's log
-// gives the moments after the claim was committed ("started") and after the end was ("done").
+// gives the moments after the claim was committed and after the end was.
 struct Claimed {
     std::string Job;
     double At = 0;
@@ -77,39 +75,6 @@ struct Claimed {
     double EndedAt = 0;
     double Recorded = -1;
 };
-
-// The runner's log line stamps ("[YYYY/MM/DD hh:mm:ss:mmm] ...", local time, to the millisecond)
-// as seconds since 1970; -1 for a line that has none.
-double StampOf(const std::string& line) {
-    std::tm t{};
-    int ms = 0;
-    if (std::sscanf(line.c_str(), "[%d/%d/%d %d:%d:%d:%d]", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
-                    &t.tm_sec, &ms) != 7)
-        return -1;
-    t.tm_year -= 1900;
-    t.tm_mon -= 1;
-    t.tm_isdst = -1;
-    return static_cast<double>(std::mktime(&t)) + ms / 1000.0;
-}
-
-// From the runners' logs: the moment each job's claim and each job's recorded end were committed.
-void ReadRunnerLogs(const fs::path& folder, std::map<std::string, Claimed>& jobs) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().filename().string().rfind("Alert_ReportRunner_", 0) != 0) continue;
-        std::ifstream in(it->path());
-        for (std::string line; std::getline(in, line);) {
-            const auto job = line.find("] job ");
-            if (job == std::string::npos) continue;
-            const std::string number = line.substr(job + 6, 8);
-            const std::string rest = line.substr(job + 15);
-            const auto found = jobs.find(number);
-            if (found == jobs.end()) continue;
-            if (rest.rfind("started", 0) == 0) found->second.Started = StampOf(line);
-            else if (rest.rfind("done", 0) == 0 || rest.rfind("failed", 0) == 0) found->second.Recorded = StampOf(line);
-        }
-    }
-}
 
 int Drain(bench::Installation& installation, int jobs, int runnerCount) {
     report::JobStore& store = installation.Store();
@@ -181,7 +146,12 @@ int Drain(bench::Installation& installation, int jobs, int runnerCount) {
             }
         }
     }
-    ReadRunnerLogs(installation.Folder() / "Log", timed);
+    for (const auto& [job, logged] : bench::ReadRunnerLogs(installation.Folder())) {
+        const auto found = timed.find(job);
+        if (found == timed.end()) continue;
+        found->second.Started = logged.Started;
+        found->second.Recorded = logged.Recorded;
+    }
 
     std::vector<std::string> twice, never, wrong;
     for (const std::string& number : numbers) {

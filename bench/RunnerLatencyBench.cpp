@@ -3,7 +3,8 @@
 // Starts kvtr42-reportd --serve on a fresh installation folder, queues 1,000 jobs one after the
 // other through the report server's Request (each once the previous one has ended), and takes
 // for each the time from the Request call to the runner's claim ("Running" in the history, the
-// moment before the module's process is started) and to the recorded end of the module's run.
+// moment the runner begins to claim it), to the claim's commit right before the module's process
+// is started (the runner's log, to the millisecond), and to the recorded end of the module's run.
 // The request (one condition where the report wants ten) is refused by KVTR42S at once, so a run
 // is the module's process, the loading of the module and its answer, not a report.
 // Then leaves the runner idle for a minute and reads the CPU time it used meanwhile.
@@ -59,11 +60,13 @@ int Measure(bench::Installation& installation, int jobs, int idleSeconds) {
     request.Values = {protocol::RangeValue{"A", "B"}.ToVariant()};
     const Variant package = request.ToVariant();
 
-    std::vector<double> toClaim, toDone;
+    std::vector<double> toClaim, toDone, toStart;
+    std::vector<std::pair<std::string, double>> sentAt;
     int done = 0, failed = 0;
     for (int i = 0; i < jobs && !bench::g_interrupted; ++i) {
         const double sent = report::EpochNow();
         const std::string number = VarToStr(OleCall(server, "Request", {package}));
+        sentAt.emplace_back(number, sent);
         for (int w = 0; w < 5000; ++w) {
             const auto job = store.Get(number);
             if (job && job->Status == report::status::kDone) ++done;
@@ -78,12 +81,19 @@ int Measure(bench::Installation& installation, int jobs, int idleSeconds) {
                 toDone.push_back((e.At - sent) * 1000);
         }
     }
+    const auto logged = bench::ReadRunnerLogs(installation.Folder());
+    for (const auto& [number, sent] : sentAt)
+        if (const auto found = logged.find(number); found != logged.end() && found->second.Started >= 0)
+            toStart.push_back((found->second.Started - sent) * 1000);
     std::printf("store %s\n", installation.OnPostgres() ? "PostgreSQL (LISTEN/NOTIFY)" : "SQLite (wake socket)");
     std::printf("jobs %d, claimed %zu, ended %zu (done %d, failed %d)\n", jobs, toClaim.size(), toDone.size(), done,
                 failed);
     if (!toClaim.empty())
-        std::printf("Request -> claim (module process starts): median %.2f ms, p99 %.2f ms\n",
+        std::printf("Request -> claim begins:                  median %.2f ms, p99 %.2f ms\n",
                     bench::Percentile(toClaim, 0.5), bench::Percentile(toClaim, 0.99));
+    if (!toStart.empty())
+        std::printf("Request -> claim committed, module starts: median %.2f ms, p99 %.2f ms (log: to the ms)\n",
+                    bench::Percentile(toStart, 0.5), bench::Percentile(toStart, 0.99));
     if (!toDone.empty())
         std::printf("Request -> module run recorded:           median %.2f ms, p99 %.2f ms\n",
                     bench::Percentile(toDone, 0.5), bench::Percentile(toDone, 0.99));
