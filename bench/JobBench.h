@@ -109,21 +109,22 @@ private:
     }
 };
 
-// A temporary installation folder (ZNP_INSTALL) whose store is its SQLite file or, with a
-// cluster, a fresh database of it chosen through "registry.ini" and "TrovaneS.ini" (ZNP_REGISTRY),
-// so every program started from here finds the same store. Removed at the end.
+// A temporary installation folder (ZNP_INSTALL, with its "registry.ini" as ZNP_REGISTRY) whose
+// store is its SQLite file or, with a cluster, a fresh database of it that the folder's
+// "TrovaneS.ini" chooses, so every program started from here finds the same store. Removed at
+// the end.
 class Installation {
 public:
     Installation(const std::string& prefix, TemporaryCluster* cluster) : dir_(MakeTempFolder(prefix)) {
         setenv("ZNP_INSTALL", dir_.c_str(), 1);
-        unsetenv("ZNP_REGISTRY");
+        // The registry names the folder, so the runners' logs are written here too.
+        std::ofstream(dir_ / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nServerPath="
+                                             << dir_.string() << "\nProfileType=0\n";
+        setenv("ZNP_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
         if (cluster) {
             const std::string name = "kvbench_" + std::to_string(getpid());
             cluster->CreateDatabase(name);
-            std::ofstream(dir_ / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nServerPath="
-                                                 << dir_.string() << "\nProfileType=0\n";
             std::ofstream(dir_ / "TrovaneS.ini") << cluster->SettingsSection(name);
-            setenv("ZNP_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
         }
         const storage::DatabaseLocation where = storage::InstalledDatabase();
         if (storage::IsPostgresLocation(where.Location) != (cluster != nullptr))
