@@ -95,16 +95,17 @@ int Drain(bench::Installation& installation, int jobs, int runnerCount) {
     for (int i = 0; i < runnerCount; ++i)
         runners.push_back(bench::Spawn({KV_BENCH_REPORTD, "--serve", "--modules", KV_BENCH_TEST_MODULES}));
     // Waits for the queue to empty; gives up when nothing has ended for a minute.
+    const int target = static_cast<int>(numbers.size());
     int ended = 0, reported = 0;
     double lastProgress = start, lastReport = start;
-    while (ended < jobs && !bench::g_interrupted) {
-        usleep(100000);
+    while (ended < target && !bench::g_interrupted) {
+        usleep(50000);
         const int now = EndedJobs(store);
         const double at = report::EpochNow();
         if (now != ended) lastProgress = at;
         ended = now;
         if (at - lastProgress > 60) {
-            std::fprintf(stderr, "no job ended for 60 s; %d of %d ended\n", ended, jobs);
+            std::fprintf(stderr, "no job ended for 60 s; %d of %d ended\n", ended, target);
             break;
         }
         if (at - lastReport >= 10) {
