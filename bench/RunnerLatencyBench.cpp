@@ -1,78 +1,54 @@
-// How fast an idle job runner of this machine takes a queued job, and what it costs while idle.
+// How fast an idle job runner takes a queued job, and what it costs while idle.
 //
 // Starts kvtr42-reportd --serve on a fresh installation folder, queues 1,000 jobs one after the
-// other through the report server's Request (each once the previous one has started), and takes
+// other through the report server's Request (each once the previous one has ended), and takes
 // for each the time from the Request call to the runner's claim ("Running" in the history, the
-// moment before the module's process is started) and to the end of the stand-in module's run.
+// moment the runner begins to claim it), to the claim's commit right before the module's process
+// is started (the runner's log, to the millisecond), and to the recorded end of the module's run.
+// The request (one condition where the report wants ten) is refused by KVTR42S at once, so a run
+// is the module's process, the loading of the module and its answer, not a report.
 // Then leaves the runner idle for a minute and reads the CPU time it used meanwhile.
-// Prints the median and the 99th percentile. Run by hand: bench/runner_latency_bench [JOBS] [IDLE_SECONDS]
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
+// Prints the median and the 99th percentile.
+//
+// The store is the installation's SQLite file (the runner is woken through its wake socket), or
+// with --postgres a fresh database of a PostgreSQL cluster the benchmark starts for itself below
+// /tmp and removes at the end (the runner is woken by the job channel's notification); the
+// report server, the runner and the measurement all use it.
+// Run by hand: bench/runner_latency_bench [--postgres] [JOBS] [IDLE_SECONDS]
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "JobStore.h"
+#include "JobBench.h"
 #include "Kvtr42C/Protocol.h"
 #include "ServerDatabase.h"
 #include "platform/ClassRegistry.h"
 #include "platform/DynamicLibrary.h"
 
-namespace fs = std::filesystem;
 using namespace znp;
 
 namespace {
 
-double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    std::vector<std::string> fields;
-    std::string field;
-    for (std::size_t i = close + 2; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == ' ') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += text[i];
-        }
-    }
-    // utime and stime are fields 14 and 15 of the line (11 and 12 after the name).
-    return (std::stod(fields.at(11)) + std::stod(fields.at(12))) / static_cast<double>(sysconf(_SC_CLK_TCK));
+int Usage() {
+    std::fprintf(stderr, "usage: runner_latency_bench [--postgres] [JOBS] [IDLE_SECONDS]\n");
+    return 2;
 }
 
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int jobs = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int idleSeconds = argc > 2 ? std::atoi(argv[2]) : 60;
-    const fs::path dir = fs::temp_directory_path() / "kv_bench_latency";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("ZNP_INSTALL", dir.c_str(), 1);
+int Measure(bench::Installation& installation, int jobs, int idleSeconds) {
+    report::JobStore& store = installation.Store();
     AddLibrarySearchFolder(KV_BENCH_SERVICES);
     LoadAutomationConfig(KV_BENCH_AUTOMATION);
+    // Made after the installation is laid out: the server object follows its settings.
     Variant server = CreateOleObject("ReportCounterS.dmReportCounter");
-    report::JobStore store((dir / "kvtr42.db").string());
 
-    const pid_t runner = fork();
-    if (runner == 0) {
-        execl(KV_BENCH_REPORTD, KV_BENCH_REPORTD, "--serve", "--modules", KV_BENCH_MODULES, static_cast<char*>(nullptr));
-        _exit(127);
+    const pid_t runner = bench::Spawn({KV_BENCH_REPORTD, "--serve", "--modules", KV_BENCH_MODULES});
+    if (!installation.AwaitRunners(1, 5)) {
+        std::fprintf(stderr, "the runner did not start waiting for work within 5 s\n");
+        bench::Stop(runner);
+        return 1;
     }
-    const fs::path wake = dir / "ReportServer" / "wake";
-    for (int i = 0; i < 500 && (!fs::exists(wake) || fs::is_empty(wake)); ++i) usleep(10000);
 
     protocol::ConditionPackage request;
     request.Env.ProgramId = "KVTR42";
@@ -84,33 +60,75 @@ int main(int argc, char** argv) {
     request.Values = {protocol::RangeValue{"A", "B"}.ToVariant()};
     const Variant package = request.ToVariant();
 
-    std::vector<double> toClaim, toDone;
-    for (int i = 0; i < jobs; ++i) {
+    std::vector<double> toClaim, toDone, toStart;
+    std::vector<std::pair<std::string, double>> sentAt;
+    int done = 0, failed = 0;
+    for (int i = 0; i < jobs && !bench::g_interrupted; ++i) {
         const double sent = report::EpochNow();
         const std::string number = VarToStr(OleCall(server, "Request", {package}));
+        sentAt.emplace_back(number, sent);
         for (int w = 0; w < 5000; ++w) {
             const auto job = store.Get(number);
+            if (job && job->Status == report::status::kDone) ++done;
+            if (job && job->Status == report::status::kFailed && ++failed == 1)
+                std::printf("the first failed run says: %s\n", job->LastResult.c_str());
             if (job && (job->Status == report::status::kDone || job->Status == report::status::kFailed)) break;
             usleep(500);
         }
         for (const report::JobEvent& e : store.History(number)) {
             if (e.Status == report::status::kRunning) toClaim.push_back((e.At - sent) * 1000);
-            if (e.Status == report::status::kDone) toDone.push_back((e.At - sent) * 1000);
+            if (e.Status == report::status::kDone || e.Status == report::status::kFailed)
+                toDone.push_back((e.At - sent) * 1000);
         }
     }
-    std::printf("jobs %d, claimed %zu, done %zu\n", jobs, toClaim.size(), toDone.size());
+    const auto logged = bench::ReadRunnerLogs(installation.Folder());
+    for (const auto& [number, sent] : sentAt)
+        if (const auto found = logged.find(number); found != logged.end() && found->second.Started >= 0)
+            toStart.push_back((found->second.Started - sent) * 1000);
+    std::printf("store %s\n", installation.OnPostgres() ? "PostgreSQL (LISTEN/NOTIFY)" : "SQLite (wake socket)");
+    std::printf("jobs %d, claimed %zu, ended %zu (done %d, failed %d)\n", jobs, toClaim.size(), toDone.size(), done,
+                failed);
     if (!toClaim.empty())
-        std::printf("Request -> claim (module process starts): median %.2f ms, p99 %.2f ms\n", Percentile(toClaim, 0.5),
-                    Percentile(toClaim, 0.99));
+        std::printf("Request -> claim begins:                  median %.2f ms, p99 %.2f ms\n",
+                    bench::Percentile(toClaim, 0.5), bench::Percentile(toClaim, 0.99));
+    if (!toStart.empty())
+        std::printf("Request -> claim committed, module starts: median %.2f ms, p99 %.2f ms (log: to the ms)\n",
+                    bench::Percentile(toStart, 0.5), bench::Percentile(toStart, 0.99));
     if (!toDone.empty())
-        std::printf("Request -> module run recorded:           median %.2f ms, p99 %.2f ms\n", Percentile(toDone, 0.5),
-                    Percentile(toDone, 0.99));
-    const double before = CpuSeconds(runner);
-    sleep(static_cast<unsigned>(idleSeconds));
-    const double after = CpuSeconds(runner);
+        std::printf("Request -> module run recorded:           median %.2f ms, p99 %.2f ms\n",
+                    bench::Percentile(toDone, 0.5), bench::Percentile(toDone, 0.99));
+    const double before = bench::CpuSeconds(runner);
+    for (int s = 0; s < idleSeconds && !bench::g_interrupted; ++s) sleep(1);
+    const double after = bench::CpuSeconds(runner);
     std::printf("idle runner over %d s: %.3f s CPU\n", idleSeconds, after - before);
-    kill(runner, SIGTERM);
-    waitpid(runner, nullptr, 0);
-    fs::remove_all(dir);
+    std::printf("load average %s\n", bench::LoadAverage().c_str());
+    bench::Stop(runner);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool postgres = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--postgres") postgres = true;
+        else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && std::atoi(arg.c_str()) > 0)
+            numbers.push_back(std::atoi(arg.c_str()));
+        else return Usage();
+    }
+    if (numbers.size() > 2) return Usage();
+    const int jobs = numbers.size() > 0 ? numbers[0] : 1000;
+    const int idleSeconds = numbers.size() > 1 ? numbers[1] : 60;
+    bench::CatchInterrupts();
+    try {
+        std::unique_ptr<bench::TemporaryCluster> cluster;
+        if (postgres) cluster = std::make_unique<bench::TemporaryCluster>(KV_BENCH_PG_CLUSTER);
+        bench::Installation installation("kv_bench_latency", cluster.get());
+        return Measure(installation, jobs, idleSeconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "runner_latency_bench: %s\n", e.what());
+        return 1;
+    }
 }

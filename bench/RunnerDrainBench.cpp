@@ -1,0 +1,260 @@
+// How fast several job runners drain a queue on PostgreSQL, and that they share it without
+// running a job twice or leaving one out.
+//
+// Queues JOBS short jobs (the test module's program TESTJ in mode "ok": it writes one small report
+// file and appends "<job> <report number>" to "<installation>/runs.log") in a fresh database of a
+// PostgreSQL cluster the benchmark starts for itself below /tmp, then starts RUNNERS
+// kvtr42-reportd --serve processes, waits until no job is waiting or running any more, stops the
+// runners with SIGTERM and checks every job: run exactly once by the module (runs.log), RUN_COUNT
+// 1, status Done. A job run twice or not at all makes the program exit 1, naming the jobs.
+// Prints the wall time from the runners' start, jobs per second, how many jobs each runner took
+// (the history's "Running" entry names the runner's lease) and where a job's time goes: its
+// claim, its module run (the runner prepares it, forks, the child loads the module and runs it,
+// the runner reads the answer) and the recording of its end, from the history and the runners'
+// logs, over the whole run and for each tenth of it.
+// Run by hand: bench/runner_drain_bench [JOBS] [RUNNERS]   (defaults 10000 and 3)
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "JobBench.h"
+#include "Kvtr42C/Protocol.h"
+#include "ServerDatabase.h"
+
+using namespace znp;
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: runner_drain_bench [JOBS] [RUNNERS]\n");
+    return 2;
+}
+
+// The test program's request: condition 1 tells the module what to do, condition 2 is a range.
+protocol::ConditionPackage ShortJob() {
+    protocol::ConditionPackage p;
+    p.Env.ProgramId = "TESTJ";
+    p.Env.EnvCount = protocol::Environment::kReportCount;
+    p.Env.ConditionCount = 2;
+    p.Env.UserId = "U01";
+    p.Env.CompanyId = "C01";
+    p.Env.ProgramKind = "R";
+    p.Env.FormatCode = "01";
+    p.Texts = {{"mode", "edMode"}, {"date", "sp02"}};
+    p.Values = {Variant(std::string("ok")), protocol::RangeValue{"20231201", "20231231"}.ToVariant()};
+    return p;
+}
+
+int EndedJobs(report::JobStore& store) {
+    storage::Statement s(store.Db(), "SELECT COUNT(*) FROM RS_JOB WHERE STATUS IN ('Done', 'Failed', 'Cancelled')");
+    return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+}
+
+// The runner's process id in a lease ("host:pid:claim", maybe followed by " (attempt n)").
+long PidOfLease(const std::string& detail) {
+    const std::string lease = detail.substr(0, detail.find(' '));
+    const auto last = lease.rfind(':');
+    if (last == std::string::npos || last == 0) return -1;
+    const auto before = lease.rfind(':', last - 1);
+    return std::atol(lease.substr(before == std::string::npos ? 0 : before + 1, last - before - 1).c_str());
+}
+
+// One run of a job by one runner. The history gives the moment before the claim (Running) and
+// the moment the module's run was over, before its end is recorded (Done); the runner's log
+// gives the moments after the claim was committed and after the end was.
+struct Claimed {
+    std::string Job;
+    double At = 0;
+    double Started = -1;
+    double EndedAt = 0;
+    double Recorded = -1;
+};
+
+int Drain(bench::Installation& installation, int jobs, int runnerCount) {
+    report::JobStore& store = installation.Store();
+    const protocol::ConditionPackage request = ShortJob();
+    const Variant package = request.ToVariant();
+    std::set<std::string> numbers;
+    const double queueStart = report::EpochNow();
+    for (int i = 0; i < jobs && !bench::g_interrupted; ++i) {
+        const double now = report::EpochNow();
+        numbers.insert(store.Add(package, request, "Q", "", now, now));
+    }
+    const double queued = report::EpochNow() - queueStart;
+    std::printf("queued %zu jobs in %.2f s (%.0f per second)\n", numbers.size(), queued,
+                static_cast<double>(numbers.size()) / queued);
+
+    const double start = report::EpochNow();
+    std::vector<pid_t> runners;
+    for (int i = 0; i < runnerCount; ++i)
+        runners.push_back(bench::Spawn({KV_BENCH_REPORTD, "--serve", "--modules", KV_BENCH_TEST_MODULES}));
+    // Waits for the queue to empty; gives up when nothing has ended for a minute.
+    const int target = static_cast<int>(numbers.size());
+    int ended = 0, reported = 0;
+    double lastProgress = start, lastReport = start;
+    while (ended < target && !bench::g_interrupted) {
+        usleep(50000);
+        const int now = EndedJobs(store);
+        const double at = report::EpochNow();
+        if (now != ended) lastProgress = at;
+        ended = now;
+        if (at - lastProgress > 60) {
+            std::fprintf(stderr, "no job ended for 60 s; %d of %d ended\n", ended, target);
+            break;
+        }
+        if (at - lastReport >= 10) {
+            std::printf("  %.0f s: %d ended (%.0f per second since the last line)\n", at - start, ended,
+                        (ended - reported) / (at - lastReport));
+            std::fflush(stdout);
+            lastReport = at;
+            reported = ended;
+        }
+    }
+    const double wall = report::EpochNow() - start;
+    std::vector<int> exits;
+    for (pid_t pid : runners) exits.push_back(bench::Stop(pid));
+
+    // Each job: the module's runs (runs.log), its row, and its runner and times (history).
+    std::map<std::string, int> runs;
+    {
+        std::ifstream log(installation.Folder() / "runs.log");
+        for (std::string job, report; log >> job >> report;) ++runs[job];
+    }
+    std::map<std::string, std::pair<std::string, int>> rows;  // status, run count
+    {
+        storage::Statement s(store.Db(), "SELECT JOB_NO, STATUS, RUN_COUNT FROM RS_JOB");
+        while (s.Step()) rows[s.Text(0)] = {s.Text(1), static_cast<int>(s.Int(2))};
+    }
+    std::map<std::string, Claimed> timed;  // the last run of each job
+    std::map<long, int> byRunner;
+    {
+        storage::Statement s(store.Db(), "SELECT JOB_NO, AT, STATUS, DETAIL FROM RS_JOB_HISTORY ORDER BY ID");
+        std::map<std::string, long> runnerOf;
+        while (s.Step()) {
+            const std::string job = s.Text(0), status = s.Text(2);
+            if (status == report::status::kRunning) {
+                runnerOf[job] = PidOfLease(s.Text(3));
+                timed[job] = {job, s.Double(1)};
+            } else if ((status == report::status::kDone || status == report::status::kFailed) && runnerOf.count(job)) {
+                timed[job].EndedAt = s.Double(1);
+                ++byRunner[runnerOf[job]];
+            }
+        }
+    }
+    for (const auto& [job, logged] : bench::ReadRunnerLogs(installation.Folder())) {
+        const auto found = timed.find(job);
+        if (found == timed.end()) continue;
+        found->second.Started = logged.Started;
+        found->second.Recorded = logged.Recorded;
+    }
+
+    std::vector<std::string> twice, never, wrong;
+    for (const std::string& number : numbers) {
+        const int count = runs.count(number) ? runs[number] : 0;
+        const auto row = rows.find(number);
+        if (count > 1) twice.push_back(number + " (" + std::to_string(count) + " runs)");
+        else if (count == 0) never.push_back(number);
+        else if (row == rows.end() || row->second.first != report::status::kDone || row->second.second != 1)
+            wrong.push_back(number + " (" + (row == rows.end() ? std::string("no row") : row->second.first) +
+                            ", RUN_COUNT " + (row == rows.end() ? std::string("-") : std::to_string(row->second.second)) +
+                            ")");
+    }
+    std::vector<std::string> strangers;  // runs of numbers never queued
+    for (const auto& [job, count] : runs)
+        if (!numbers.count(job)) strangers.push_back(job);
+
+    std::printf("store PostgreSQL, jobs %d, runners %d\n", jobs, runnerCount);
+    std::printf("wall time %.2f s, %.1f jobs per second\n", wall, ended / wall);
+    for (std::size_t i = 0; i < runners.size(); ++i)
+        std::printf("runner %zu (pid %d): %d jobs, exit code %d\n", i + 1, runners[i], byRunner[runners[i]], exits[i]);
+
+    // Where a job's time goes, in the order of the claims: the claim (a few statements in one
+    // transaction), the module's run (the runner prepares it, forks, the child loads the module
+    // and runs it, the runner reads the answer), and recording the end. A store slowing down as
+    // its tables fill shows in the later tenths.
+    std::vector<Claimed> all;
+    for (const auto& [job, c] : timed)
+        if (c.Started >= 0 && c.Recorded >= 0 && c.EndedAt > 0) all.push_back(c);
+    std::sort(all.begin(), all.end(), [](const Claimed& a, const Claimed& b) { return a.At < b.At; });
+    struct Phases {
+        std::vector<double> Claim, Module, Record;
+    };
+    auto phasesOf = [&](std::size_t from, std::size_t to) {
+        Phases p;
+        for (std::size_t k = from; k < to; ++k) {
+            p.Claim.push_back((all[k].Started - all[k].At) * 1000);
+            p.Module.push_back((all[k].EndedAt - all[k].Started) * 1000);
+            p.Record.push_back((all[k].Recorded - all[k].EndedAt) * 1000);
+        }
+        return p;
+    };
+    auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0 : sum / static_cast<double>(v.size());
+    };
+    const Phases whole = phasesOf(0, all.size());
+    std::printf("a job's time (ms; %zu jobs; the log's stamps are to the millisecond): median / p99 / mean\n",
+                all.size());
+    std::printf("  claim:                       %.2f / %.2f / %.2f\n", bench::Percentile(whole.Claim, 0.5),
+                bench::Percentile(whole.Claim, 0.99), mean(whole.Claim));
+    std::printf("  module run (fork, answer):   %.2f / %.2f / %.2f\n", bench::Percentile(whole.Module, 0.5),
+                bench::Percentile(whole.Module, 0.99), mean(whole.Module));
+    std::printf("  recording the end:           %.2f / %.2f / %.2f\n", bench::Percentile(whole.Record, 0.5),
+                bench::Percentile(whole.Record, 0.99), mean(whole.Record));
+    if (all.size() >= 10) {
+        std::printf("medians by tenth of the run (claim / module run / recording, ms):\n ");
+        for (std::size_t t = 0; t < 10; ++t) {
+            const Phases p = phasesOf(all.size() * t / 10, all.size() * (t + 1) / 10);
+            std::printf(" %.1f/%.1f/%.1f", bench::Percentile(p.Claim, 0.5), bench::Percentile(p.Module, 0.5),
+                        bench::Percentile(p.Record, 0.5));
+        }
+        std::printf("\n");
+    }
+    std::printf("load average %s\n", bench::LoadAverage().c_str());
+
+    auto list = [](const char* what, const std::vector<std::string>& items) {
+        if (items.empty()) return;
+        std::fprintf(stderr, "%zu job(s) %s:", items.size(), what);
+        for (std::size_t i = 0; i < items.size() && i < 200; ++i) std::fprintf(stderr, " %s", items[i].c_str());
+        std::fprintf(stderr, items.size() > 200 ? " ...\n" : "\n");
+    };
+    list("ran more than once", twice);
+    list("never ran", never);
+    list("ran once but are not recorded Done with RUN_COUNT 1", wrong);
+    list("ran that were never queued", strangers);
+    const bool ok = twice.empty() && never.empty() && wrong.empty() && strangers.empty() &&
+                    static_cast<int>(numbers.size()) == jobs;
+    std::printf(ok ? "every job ran exactly once\n" : "FAILED: see above\n");
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.empty() || arg.find_first_not_of("0123456789") != std::string::npos || std::atoi(arg.c_str()) <= 0)
+            return Usage();
+        numbers.push_back(std::atoi(arg.c_str()));
+    }
+    if (numbers.size() > 2) return Usage();
+    const int jobs = numbers.size() > 0 ? numbers[0] : 10000;
+    const int runners = numbers.size() > 1 ? numbers[1] : 3;
+    bench::CatchInterrupts();
+    try {
+        bench::TemporaryCluster cluster(KV_BENCH_PG_CLUSTER);
+        bench::Installation installation("kv_bench_drain", &cluster);
+        return Drain(installation, jobs, runners);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "runner_drain_bench: %s\n", e.what());
+        return 1;
+    }
+}
