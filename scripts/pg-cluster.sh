@@ -45,9 +45,11 @@ case "$command" in
     as_owner mkdir -p "$dir/socket"
     listen="''"
     [ -n "$port" ] && listen=127.0.0.1
+    # The server must not inherit the lock (descriptor 9): it would hold it for its whole life, and
+    # every later start of the running cluster would wait for it forever.
     running || as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-k $dir/socket -c listen_addresses=$listen -p ${port:-5432} -c fsync=off -c synchronous_commit=off -c max_connections=200" \
-      start >/dev/null || { tail -20 "$dir/server.log" >&2; exit 1; }
+      start >/dev/null 9>&- || { tail -20 "$dir/server.log" >&2; exit 1; }
     "$bindir/psql" -h "$dir/socket" -p "${port:-5432}" -U kvtr42 -d postgres -Atqc \
       "SELECT 1 FROM pg_database WHERE datname = 'kvtr42'" | grep -q 1 ||
       "$bindir/createdb" -h "$dir/socket" -p "${port:-5432}" -U kvtr42 kvtr42
