@@ -6,9 +6,9 @@
 #   three job runners             kvtr42-reportd --serve, woken by the database's notifications
 #   two client machines           each naming one application server, with its credentials
 # Every machine is an installation folder of its own below the deployment folder (KV_DEPLOY_DIR,
-# build/deployment): app1, app2, runner1..3, client1, client2; run/ holds the pids and logs of the
-# programs. The client settings name the servers by 127.0.0.2 because 127.0.0.1 means "create the
-# server in the client's process".
+# relative to the project folder; build/deployment): app1, app2, runner1..3, client1, client2;
+# run/ holds the pids and logs of the programs. The client settings name the servers by 127.0.0.2
+# because 127.0.0.1 means "create the server in the client's process".
 #
 #   scripts/deploy-pg.sh [up]    builds (scripts/setup.sh), brings a running deployment down, starts
 #                                everything, then proves it: the host shell of each client makes a
