@@ -8,7 +8,12 @@
 #   <dir>/MultiLanguage/CHS|CHT|ENG/*.Lng   the language packs
 #   <dir>/Log/  the logs
 #   <dir>/kvtr42.db           the installation database with the demo repair-call orders
-#                             (KV_DEMO_ORDERS, 3000 by default, seed 42: the same data every time)
+#                             (KV_DEMO_ORDERS, 3000 by default, seed 42: the same data every time;
+#                             "none": no demo data, for an installation sharing a database that
+#                             another one filled)
+# Server settings already in DIR (TrovaneS.ini) are kept, and the demo data go to the database they
+# choose (a PostgreSQL server): the installation's own settings count, never those of the registry
+# the caller may have set (ZNP_REGISTRY), which may name another installation's database.
 # KV_UI_CODEPAGE=936|950|437 sets the installation's user-interface code page (section "CodePage"
 # of TrovaneC.ini); without it the machine's code page counts.
 # usage: scripts/make-installation.sh BUILD_DIR INSTALL_DIR
@@ -26,8 +31,11 @@ fi
 find "$build/services" -maxdepth 2 -name '*.so' -exec cp {} "$inst/" \;
 cp "$build/Kvtr42C.so" "$inst/C_PKG/"
 cp "$build/services/kvtr42s/KVTR42S.so" "$inst/S_PKG/"
-ZNP_INSTALL="$inst" "$build/apps/demodata/kvtr42-demo-data" --orders "${KV_DEMO_ORDERS:-3000}" --seed 42 >&2
 printf '[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nClientPath=%s\nServerPath=%s\nProfileType=0\n' "$inst" "$inst" > "$inst/registry.ini"
 # Module self-update is off: this installation has no update source ("GoAhead" 1 turns it on).
 printf '\n[HKEY_LOCAL_MACHINE\\Software\\PLQR\\Hobrand]\nGoAhead=0\n' >> "$inst/registry.ini"
+if [ "${KV_DEMO_ORDERS:-}" != none ]; then
+  ZNP_INSTALL="$inst" ZNP_REGISTRY="$inst/registry.ini" "$build/apps/demodata/kvtr42-demo-data" \
+    --orders "${KV_DEMO_ORDERS:-3000}" --seed 42 >&2
+fi
 echo "$inst"

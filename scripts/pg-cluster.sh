@@ -36,7 +36,6 @@ fi
 running() { [ -f "$dir/data/PG_VERSION" ] && as_owner "$bindir/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; }
 case "$command" in
   start)
-    # The server must not inherit the lock, or it would hold it for its whole life.
     exec 9>"$dir/.lock"
     flock 9
     if [ ! -f "$dir/data/PG_VERSION" ]; then
@@ -46,6 +45,8 @@ case "$command" in
     as_owner mkdir -p "$dir/socket"
     listen="''"
     [ -n "$port" ] && listen=127.0.0.1
+    # The server must not inherit the lock (descriptor 9): it would hold it for its whole life, and
+    # every later start of the running cluster would wait for it forever.
     running || as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-k $dir/socket -c listen_addresses=$listen -p ${port:-5432} -c fsync=off -c synchronous_commit=off -c max_connections=200" \
       start >/dev/null 9>&- || { tail -20 "$dir/server.log" >&2; exit 1; }

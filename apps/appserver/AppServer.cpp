@@ -69,6 +69,15 @@ AppServer::AppServer(AppServerSettings settings, LogFn log) : settings_(std::mov
     } else {
         server_ = std::make_unique<httplib::Server>();
     }
+    // Only SO_REUSEADDR, so a restarted server binds at once despite connections in TIME_WAIT. The
+    // library's default adds SO_REUSEPORT, with which a second server started on the same address and
+    // port binds as well and the kernel splits the connections between the two: a session opened in
+    // one process is unknown to the other (410), and a server left over from an earlier start goes on
+    // taking part of the calls unnoticed.
+    server_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const int threads = settings_.Threads > 0 ? settings_.Threads : 1;
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server_->set_payload_max_length(kMaxBodyBytes);

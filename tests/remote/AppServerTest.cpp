@@ -237,6 +237,25 @@ TEST_F(RemoteServer, AServerThatRestartsGivesAClearErrorAndTakesNewConnections) 
     EXPECT_EQ(OleCall(again, "Echo", {Variant(4)}), Variant(4));
 }
 
+TEST_F(RemoteServer, ASecondServerCannotTakeTheAddressOfARunningOne) {
+    // Two processes on one port would split the connections between them, and a session opened in
+    // one would be unknown to the other.
+    AppServerSettings settings = ServerSettings({kEchoClass}, port_);
+    AppServer second(settings);
+    try {
+        second.Bind();
+        ADD_FAILURE() << "a second server bound the port of a running one";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot bind " + std::string(kServerAddress) + ":" + std::to_string(port_)),
+                  std::string::npos)
+            << e.what();
+    }
+    // The running server goes on serving, and its port is free again once it is stopped.
+    EXPECT_EQ(OleCall(Connect(), "Echo", {Variant(1)}), Variant(1));
+    server_->Stop();
+    EXPECT_EQ(second.Bind(), port_);
+}
+
 TEST_F(RemoteServer, NothingAnsweringIsAClearFailure) {
     const int port = port_;
     server_.reset();
