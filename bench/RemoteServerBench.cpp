@@ -7,17 +7,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "AppServer.h"
+#include "JobBench.h"
 #include "Kvtr42C/Protocol.h"
 #include "RemoteConnector.h"
 #include "platform/ClassRegistry.h"
 #include "platform/DynamicLibrary.h"
 
-namespace fs = std::filesystem;
 using namespace znp;
 
 namespace {
@@ -42,13 +41,17 @@ double Seconds() {
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// A fresh installation and a server for it, the same for every benchmark of the run.
+// A fresh installation and a server for it, the same for every benchmark of the run. With
+// KV_BENCH_POSTGRES=1 in the environment the installation keeps its jobs in a PostgreSQL database
+// of a cluster the benchmark starts (and removes at its end).
 remote::AppServer& Server() {
+    static std::unique_ptr<bench::TemporaryCluster> cluster;
+    static std::unique_ptr<bench::Installation> installation;
     static std::unique_ptr<remote::AppServer> server = [] {
-        const fs::path dir = fs::temp_directory_path() / "kv_bench_remote";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        setenv("ZNP_INSTALL", dir.c_str(), 1);
+        const char* postgres = std::getenv("KV_BENCH_POSTGRES");
+        if (postgres && *postgres == '1') cluster = std::make_unique<bench::TemporaryCluster>(KV_BENCH_PG_CLUSTER);
+        installation = std::make_unique<bench::Installation>("kv_bench_remote", cluster.get());
+        std::printf("store: %s\n", installation->OnPostgres() ? "PostgreSQL" : "SQLite");
         AddLibrarySearchFolder(KV_BENCH_SERVICES);
         LoadAutomationConfig(KV_BENCH_AUTOMATION);
         remote::AppServerSettings settings;
