@@ -108,12 +108,23 @@ constexpr const char* kOutboxColumns =
 }  // namespace
 
 std::shared_ptr<JobStore> JobStore::Instance() {
+    // SQLite has one writer at a time: one connection serves every server object of the process.
+    // A PostgreSQL server takes writers side by side, so the objects of an application server's
+    // sessions share a few connections in turn (each store serialises its own calls).
+    constexpr std::size_t kPostgresConnections = 8;
     static std::mutex mutex;
-    static std::shared_ptr<JobStore> store;
+    static std::vector<std::shared_ptr<JobStore>> stores;
+    static std::size_t next = 0;
     std::lock_guard lock(mutex);
     const storage::DatabaseLocation where = storage::InstalledDatabase();
-    if (!store || store->Path() != where.Location || store->Channel() != where.Channel)
-        store = std::make_shared<JobStore>(where.Location, where.Channel);
+    if (stores.empty() || stores[0]->Path() != where.Location || stores[0]->Channel() != where.Channel) {
+        stores.clear();
+        stores.push_back(std::make_shared<JobStore>(where.Location, where.Channel));
+        stores.resize(storage::IsPostgresLocation(where.Location) ? kPostgresConnections : 1);
+        next = 0;
+    }
+    auto& store = stores[next++ % stores.size()];
+    if (!store) store = std::make_shared<JobStore>(where.Location, where.Channel);
     return store;
 }
 

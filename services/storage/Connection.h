@@ -39,6 +39,8 @@ public:
     // Batched: the rows come a batch at a time, so a result of any size takes little memory here.
     virtual std::unique_ptr<Cursor> Prepare(const char* sql, bool batched) = 0;
     virtual void Begin(bool immediate) = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
     // Holds Resource for the rest of the transaction against every other connection's claim of it.
     virtual void LockForWrite(const std::string& resource) = 0;
     virtual bool HasTable(const std::string& name) = 0;

@@ -153,14 +153,14 @@ Transaction::Transaction(Database& db, Kind kind) : db_(db) { db_.connection_->B
 Transaction::~Transaction() {
     if (!open_) return;
     try {
-        db_.Exec("ROLLBACK");
+        db_.connection_->Rollback();
     } catch (...) {
         // A failed rollback leaves the engine to roll back when the connection closes.
     }
 }
 
 void Transaction::Commit() {
-    db_.Exec("COMMIT");
+    db_.connection_->Commit();
     open_ = false;
 }
 

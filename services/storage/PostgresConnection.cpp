@@ -156,18 +156,36 @@ public:
 
     Engine Kind() const override { return Engine::PostgreSQL; }
     void Exec(const std::string& sql) override {
-        Run([&] { return PQexec(conn_, sql.c_str()); });
+        const std::string text = TakePending() + sql;
+        Run([&] { return PQexec(conn_, text.c_str()); });
     }
     int Changes() const override { return changes_; }
     std::unique_ptr<Cursor> Prepare(const char* sql, bool batched) override {
         return std::make_unique<PostgresCursor>(*this, sql, batched);
     }
     std::string NextCursorName() { return "kv_rows_" + std::to_string(++cursors_); }
-    void Begin(bool) override { Exec("BEGIN"); }
+    // Every round trip to the server counts when many clients queue at once: BEGIN goes with the
+    // transaction's first command, the notifications with its COMMIT.
+    void Begin(bool) override { pending_ = "BEGIN;"; }
+    void Commit() override {
+        if (pending_ == "BEGIN;" && notifications_.empty()) {  // nothing was done
+            pending_.clear();
+            return;
+        }
+        const std::string commit = notifications_ + "COMMIT";
+        notifications_.clear();
+        Exec(commit);
+    }
+    void Rollback() override {
+        notifications_.clear();
+        if (pending_ == "BEGIN;") {
+            pending_.clear();
+            return;
+        }
+        Exec("ROLLBACK");
+    }
     void LockForWrite(const std::string& resource) override {
-        PostgresCursor lock(*this, "SELECT pg_advisory_xact_lock(?)", false);
-        lock.BindInt(LockKey(resource));
-        while (lock.Step()) {}
+        Exec("SELECT pg_advisory_xact_lock(" + std::to_string(LockKey(resource)) + ")");
     }
     bool HasTable(const std::string& name) override {
         PostgresCursor probe(*this, "SELECT to_regclass(?) IS NOT NULL", false);
@@ -175,10 +193,14 @@ public:
         return probe.Step() && probe.Int(0) == 1;
     }
     void Notify(const std::string& channel, const std::string& payload) override {
-        PostgresCursor notify(*this, "SELECT pg_notify(?, ?)", false);
-        notify.BindText(channel);
-        notify.BindText(payload);
-        while (notify.Step()) {}
+        char* name = PQescapeIdentifier(conn_, channel.data(), channel.size());
+        char* text = PQescapeLiteral(conn_, payload.data(), payload.size());
+        const std::string notify = name && text ? "NOTIFY " + std::string(name) + ", " + text + ";" : std::string();
+        PQfreemem(name);
+        PQfreemem(text);
+        if (notify.empty()) throw EStorageError("Database " + name_ + ": " + LastError());
+        if (PQtransactionStatus(conn_) == PQTRANS_INTRANS || !pending_.empty()) notifications_ += notify;
+        else Exec(notify);
     }
     std::string LastError() const override { return Reason(PQerrorMessage(conn_)); }
 
@@ -188,6 +210,8 @@ public:
     template <typename Send>
     ResultPtr Run(Send send) {
         if (PQstatus(conn_) == CONNECTION_BAD) PQreset(conn_);
+        // A parametrised command travels alone: the BEGIN still to be sent goes first.
+        if (!pending_.empty()) SendBegin(TakePending());
         const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
         ResultPtr result(send(), &PQclear);
         if (!Succeeded(result.get()) && idle && PQstatus(conn_) == CONNECTION_BAD) {
@@ -210,6 +234,24 @@ private:
     PGconn* conn_;
     int changes_ = 0;
     long cursors_ = 0;
+    std::string pending_;        // "BEGIN;" until the transaction's first command is sent
+    std::string notifications_;  // NOTIFY commands for the COMMIT
+
+    void SendBegin(const std::string& begin) {
+        ResultPtr result(PQexec(conn_, begin.c_str()), &PQclear);
+        if (!Succeeded(result.get()) && PQstatus(conn_) == CONNECTION_BAD) {
+            PQreset(conn_);
+            result.reset(PQexec(conn_, begin.c_str()));
+        }
+        if (!Succeeded(result.get()))
+            throw EStorageError("Database " + name_ + ": " +
+                                Reason(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_)));
+    }
+    std::string TakePending() {
+        std::string text;
+        text.swap(pending_);
+        return text;
+    }
 
     static bool Succeeded(PGresult* result) {
         if (!result) return false;

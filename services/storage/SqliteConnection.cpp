@@ -91,6 +91,8 @@ public:
     // SQLite steps through any result row by row.
     std::unique_ptr<Cursor> Prepare(const char* sql, bool) override { return std::make_unique<SqliteCursor>(*this, sql); }
     void Begin(bool immediate) override { Exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    void Commit() override { Exec("COMMIT"); }
+    void Rollback() override { Exec("ROLLBACK"); }
     // The immediate transaction holds the file's write lock: nothing more to hold.
     void LockForWrite(const std::string&) override {}
     bool HasTable(const std::string& name) override {
