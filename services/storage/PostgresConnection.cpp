@@ -6,8 +6,10 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "InstallationDb.h"
@@ -151,12 +153,12 @@ private:
 class PostgresConnection : public Connection {
 public:
     PostgresConnection(const std::string& location, const std::string& name)
-        : location_(location), name_(name), conn_(Connect(location, name)) {}
+        : name_(name), conn_(Connect(location, name)) {}
     ~PostgresConnection() override { PQfinish(conn_); }
 
     Engine Kind() const override { return Engine::PostgreSQL; }
     void Exec(const std::string& sql) override {
-        const std::string text = TakePending() + sql;
+        const std::string text = (std::exchange(beginPending_, false) ? "BEGIN;" : "") + sql;
         Run([&] { return PQexec(conn_, text.c_str()); });
     }
     int Changes() const override { return changes_; }
@@ -166,23 +168,17 @@ public:
     std::string NextCursorName() { return "kv_rows_" + std::to_string(++cursors_); }
     // Every round trip to the server counts when many clients queue at once: BEGIN goes with the
     // transaction's first command, the notifications with its COMMIT.
-    void Begin(bool) override { pending_ = "BEGIN;"; }
+    void Begin(bool) override { beginPending_ = true; }
     void Commit() override {
-        if (pending_ == "BEGIN;" && notifications_.empty()) {  // nothing was done
-            pending_.clear();
+        if (beginPending_ && notifications_.empty()) {  // nothing was done
+            beginPending_ = false;
             return;
         }
-        const std::string commit = notifications_ + "COMMIT";
-        notifications_.clear();
-        Exec(commit);
+        Exec(std::exchange(notifications_, std::string()) + "COMMIT");
     }
     void Rollback() override {
         notifications_.clear();
-        if (pending_ == "BEGIN;") {
-            pending_.clear();
-            return;
-        }
-        Exec("ROLLBACK");
+        if (!std::exchange(beginPending_, false)) Exec("ROLLBACK");
     }
     void LockForWrite(const std::string& resource) override {
         Exec("SELECT pg_advisory_xact_lock(" + std::to_string(LockKey(resource)) + ")");
@@ -199,7 +195,7 @@ public:
         PQfreemem(name);
         PQfreemem(text);
         if (notify.empty()) throw EStorageError("Database " + name_ + ": " + LastError());
-        if (PQtransactionStatus(conn_) == PQTRANS_INTRANS || !pending_.empty()) notifications_ += notify;
+        if (PQtransactionStatus(conn_) == PQTRANS_INTRANS || beginPending_) notifications_ += notify;
         else Exec(notify);
     }
     std::string LastError() const override { return Reason(PQerrorMessage(conn_)); }
@@ -207,11 +203,10 @@ public:
     // Runs one command and answers its result; raises EStorageError on failure. A connection the
     // server dropped (a restart) is made again, and a command outside a transaction is sent once
     // more: inside one, the transaction is lost and the caller must hear of it.
-    template <typename Send>
-    ResultPtr Run(Send send) {
+    ResultPtr Run(const std::function<PGresult*()>& send) {
         if (PQstatus(conn_) == CONNECTION_BAD) PQreset(conn_);
         // A parametrised command travels alone: the BEGIN still to be sent goes first.
-        if (!pending_.empty()) SendBegin(TakePending());
+        if (std::exchange(beginPending_, false)) Run([this] { return PQexec(conn_, "BEGIN"); });
         const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
         ResultPtr result(send(), &PQclear);
         if (!Succeeded(result.get()) && idle && PQstatus(conn_) == CONNECTION_BAD) {
@@ -229,29 +224,12 @@ public:
     PGconn* Handle() const { return conn_; }
 
 private:
-    std::string location_;
     std::string name_;
     PGconn* conn_;
     int changes_ = 0;
     long cursors_ = 0;
-    std::string pending_;        // "BEGIN;" until the transaction's first command is sent
+    bool beginPending_ = false;  // a transaction began; BEGIN goes with its first command
     std::string notifications_;  // NOTIFY commands for the COMMIT
-
-    void SendBegin(const std::string& begin) {
-        ResultPtr result(PQexec(conn_, begin.c_str()), &PQclear);
-        if (!Succeeded(result.get()) && PQstatus(conn_) == CONNECTION_BAD) {
-            PQreset(conn_);
-            result.reset(PQexec(conn_, begin.c_str()));
-        }
-        if (!Succeeded(result.get()))
-            throw EStorageError("Database " + name_ + ": " +
-                                Reason(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_)));
-    }
-    std::string TakePending() {
-        std::string text;
-        text.swap(pending_);
-        return text;
-    }
 
     static bool Succeeded(PGresult* result) {
         if (!result) return false;

@@ -63,7 +63,7 @@ public:
         }
         sqlite3_busy_timeout(db_, 10000);
         try {
-            if (path != ":memory:") Exec("PRAGMA journal_mode=WAL");
+            if (path != ":memory:") UseWriteAheadLog();
             Exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
         } catch (...) {
             sqlite3_close(db_);
@@ -74,6 +74,20 @@ public:
     ~SqliteConnection() override { sqlite3_close(db_); }
 
     sqlite3* Handle() const { return db_; }
+
+    // Switching a new file to WAL needs it to itself for a moment, and SQLite answers "locked" at
+    // once instead of waiting when another connection opens the same new file: wait as for a lock.
+    void UseWriteAheadLog() {
+        for (int waited = 0;; waited += 5) {
+            try {
+                Exec("PRAGMA journal_mode=WAL");
+                return;
+            } catch (const EStorageError&) {
+                if (sqlite3_errcode(db_) != SQLITE_BUSY || waited >= 10000) throw;
+                sqlite3_sleep(5);
+            }
+        }
+    }
     [[noreturn]] void Fail(const std::string& what) const {
         throw EStorageError("Database " + name_ + ": " + what + ": " + sqlite3_errmsg(db_));
     }

@@ -1,6 +1,8 @@
 #include "InstallationDb.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -208,6 +210,35 @@ TEST_P(InstallationDbTest, AFailingStatementNamesTheDatabaseAndTheReason) {
         const std::string text = e.what();
         EXPECT_NE(text.find(db.Name()), std::string::npos) << text;
         EXPECT_NE(text.find(Pg() ? "nosuchtable" : "NOSUCHTABLE"), std::string::npos) << text;
+    }
+}
+
+// Programs of a new installation start together: each must open the new file, not find it locked
+// while another switches it to its write-ahead log.
+TEST(InstallationDb, ProgramsOpeningANewFileAtOnceAllOpenIt) {
+    test::TempDir dir;
+    for (int round = 0; round < 30; ++round) {
+        const std::string path = (dir.Path() / ("new" + std::to_string(round) + ".db")).string();
+        std::vector<pid_t> programs;
+        for (int i = 0; i < 6; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                try {
+                    Database db(path);
+                    _exit(0);
+                } catch (const EStorageError&) {
+                    _exit(1);
+                }
+            }
+            programs.push_back(pid);
+        }
+        int failed = 0;
+        for (pid_t pid : programs) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+        }
+        ASSERT_EQ(failed, 0) << "round " << round;
     }
 }
 
