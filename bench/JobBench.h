@@ -143,21 +143,7 @@ public:
     report::JobStore& Store() { return *store_; }
     bool OnPostgres() const { return storage::IsPostgresLocation(store_->Path()); }
 
-    // How many serving runners sleep waiting for work: listeners of the database, or sockets in
-    // the wake folder of the file.
-    int RunnersAsleep() {
-        if (OnPostgres()) {
-            storage::Statement s(store_->Db(),
-                                 "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
-                                 "query LIKE 'LISTEN%'");
-            return s.Step() ? static_cast<int>(s.Int(0)) : 0;
-        }
-        std::error_code ec;
-        int sockets = 0;
-        for (fs::directory_iterator it(report::WakeFolderOf(store_->Path()), ec), end; !ec && it != end; it.increment(ec))
-            ++sockets;
-        return sockets;
-    }
+    int RunnersAsleep() { return report::RunnersWaiting(*store_); }
     // Waits up to Seconds until Count runners sleep; false when they do not.
     bool AwaitRunners(int count, double seconds) {
         for (double waited = 0; waited < seconds && !g_interrupted; waited += 0.01) {

@@ -12,10 +12,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "InstallationDb.h"
+#include "JobStore.h"
 
 namespace znp::report {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -102,6 +106,17 @@ bool WakeSocket::Wait(double seconds) {
     while (recv(fd_, buffer, sizeof buffer, 0) > 0) {
     }
     return true;
+}
+
+int RunnersWaiting(JobStore& store) {
+    if (!storage::IsPostgresLocation(store.Path())) {
+        std::error_code error;
+        fs::directory_iterator files(WakeFolderOf(store.Path()), error);
+        return error ? 0 : static_cast<int>(std::distance(files, fs::directory_iterator()));
+    }
+    storage::Statement s(store.Db(),
+                         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query LIKE 'LISTEN %'");
+    return s.Step() ? static_cast<int>(s.Int(0)) : 0;
 }
 
 RunnerWakeup::RunnerWakeup(const std::string& databasePath, const std::string& channel, const std::string& name) {

@@ -20,6 +20,10 @@ class Listener;
 }
 
 namespace znp::report {
+class JobStore;
+}
+
+namespace znp::report {
 
 // The wake folder of an installation database; "" for a database in memory or on PostgreSQL.
 std::string WakeFolderOf(const std::string& databasePath);
@@ -47,6 +51,10 @@ private:
     std::string path_;
     std::string error_;
 };
+
+// How many serving runners of the store sleep waiting for work: the listeners of a PostgreSQL
+// database's connections, or the wake sockets beside a SQLite file.
+int RunnersWaiting(JobStore& store);
 
 // What a serving runner sleeps on: its wake socket beside a SQLite file, or the notification
 // channel of a PostgreSQL database. Valid() is false (and Error() says why) when neither could be

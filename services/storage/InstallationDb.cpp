@@ -9,6 +9,7 @@
 
 #include "runtime/TrovaneINI.h"
 #include "platform/IniFile.h"
+#include "platform/SysUtils.h"
 
 namespace znp::storage {
 
@@ -31,12 +32,6 @@ std::string PercentEncoded(const std::string& text) {
     return out;
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string CellText(const Variant& table, int row, int column) {
     if (!table.IsArray() || table.DimCount() != 2) return std::string();
     return VarToStr(table.At(table.LowBound(1) + row, table.LowBound(2) + column));
@@ -48,23 +43,23 @@ std::optional<DatabaseLocation> PostgresOfSettings() {
     TTrovaneIniS settings;
     if (settings.SettingsFile().empty()) return std::nullopt;
     const Variant& table = settings.DBSettings();
-    if (strcasecmp(Trimmed(CellText(table, 0, 3)).c_str(), "PostgreSQL") != 0) return std::nullopt;
-    std::string host = Trimmed(CellText(table, 0, 5));
+    if (strcasecmp(Trim(CellText(table, 0, 3)).c_str(), "PostgreSQL") != 0) return std::nullopt;
+    std::string host = Trim(CellText(table, 0, 5));
     int port = 0;
     if (const auto colon = host.rfind(':'); colon != std::string::npos && colon + 1 < host.size() &&
                                             host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
         port = std::atoi(host.c_str() + colon + 1);
         host.resize(colon);
     }
-    const std::string database = Trimmed(CellText(table, 0, 4));
+    const std::string database = Trim(CellText(table, 0, 4));
     if (database.empty())
         throw EStorageError("the server settings " + settings.SettingsFile() +
                             " choose PostgreSQL but name no database (\"MainDBName\")");
     DatabaseLocation location;
-    location.Location = PostgresLocation(host, port, database, Trimmed(CellText(table, 0, 1)), CellText(table, 0, 2),
+    location.Location = PostgresLocation(host, port, database, Trim(CellText(table, 0, 1)), CellText(table, 0, 2),
                                          std::atoi(CellText(table, 0, 6).c_str()));
     IniFile file(settings.SettingsFile());
-    location.Channel = Trimmed(file.ReadString("DBE Setting", "JobChannel", kDefaultJobChannel));
+    location.Channel = Trim(file.ReadString("DBE Setting", "JobChannel", kDefaultJobChannel));
     if (location.Channel.empty()) location.Channel = kDefaultJobChannel;
     return location;
 }

@@ -112,10 +112,7 @@ protected:
         if (engine_ == storage::Engine::PostgreSQL) {
             postgres_ = std::make_unique<test::PostgresDatabase>();
             KV_REQUIRE_POSTGRES(*postgres_);
-            std::ofstream(dir_ / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nServerPath=" << dir_.string()
-                                                 << "\nProfileType=0\n";
-            std::ofstream(dir_ / "TrovaneS.ini") << postgres_->SettingsSection();
-            setenv("ZNP_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
+            setenv("ZNP_REGISTRY", postgres_->ChooseIn(dir_.string()).c_str(), 1);
         }
         const storage::DatabaseLocation where = storage::InstalledDatabase();
         ASSERT_EQ(storage::IsPostgresLocation(where.Location), engine_ == storage::Engine::PostgreSQL) << where.Location;
@@ -132,18 +129,7 @@ protected:
         postgres_.reset();
     }
 
-    // How many runners started by the test sleep waiting for work.
-    int RunnersAsleep() {
-        if (engine_ == storage::Engine::PostgreSQL) {
-            storage::Statement s(store_->Db(),
-                                 "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
-                                 "query LIKE 'LISTEN%'");
-            return s.Step() ? static_cast<int>(s.Int(0)) : 0;
-        }
-        std::error_code ec;
-        fs::directory_iterator files(WakeFolderOf(store_->Path()), ec);
-        return ec ? 0 : static_cast<int>(std::distance(files, fs::directory_iterator()));
-    }
+    int RunnersAsleep() { return RunnersWaiting(*store_); }
     bool RunnerAsleep() { return RunnersAsleep() > 0; }
     bool DoneWithin(const std::string& number, double seconds) {
         for (double waited = 0; waited < seconds; waited += 0.02) {

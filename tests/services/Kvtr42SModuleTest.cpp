@@ -264,10 +264,7 @@ TEST_F(Kvtr42SModule, TheOrdersOfAPostgresInstallationMakeTheSameReport) {
         FillSmallOrderSet(db);
     }
     fs::remove(dir_.Path() / "kvtr42.db");  // only the PostgreSQL database holds orders now
-    std::ofstream(dir_.Path() / "registry.ini")
-        << "[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nServerPath=" << dir_.Path().string() << "\n";
-    std::ofstream(dir_.Path() / "TrovaneS.ini") << postgres.SettingsSection();
-    ScopedEnv registry("ZNP_REGISTRY", (dir_.Path() / "registry.ini").string());
+    ScopedEnv registry("ZNP_REGISTRY", postgres.ChooseIn(dir_.Path().string()));
     Conditions c;
     c.Details = "Y";
     c.DocDates = Conditions::Range("20260101", "20260131");
