@@ -43,6 +43,8 @@ fi
 # KV_SETUP_ONLY=1: the packages only (for scripts that configure builds of their own).
 [ -n "${KV_SETUP_ONLY:-}" ] && exit 0
 
+# Every script configures build/ the same way (warnings fail the build: the code stays
+# warning-free), so the main job and the tests share one build and neither recompiles the other's.
 build_dir=${KV_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${KV_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${KV_BUILD_TYPE:-RelWithDebInfo} -DKV_WERROR=ON "$@" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
