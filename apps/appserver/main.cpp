@@ -10,23 +10,23 @@
 #include <thread>
 
 #include "AppServer.h"
+#include "CommandLine.h"
 #include "Kvtr42C/Exception.h"
 #include "runtime/Logs.h"
 
 int main(int argc, char** argv) {
     using namespace znp::remote;
+    // The command line first: a mistyped option is reported before the settings are read.
+    std::string address;
+    int port = -1, threads = 0;
+    znp::cmdline::Options options("kvtr42-appserver", "[--address ADDR] [--port N] [--threads N]");
+    options.Text("--address", address).Port("--port", port).Integer("--threads", 1, 4096, threads);
+    if (!options.Parse(argc, argv)) return options.Refuse();
     try {
         AppServerSettings settings = ReadAppServerSettings();
-        for (int i = 1; i < argc; ++i) {
-            const std::string option = argv[i];
-            if (i + 1 < argc && option == "--address") settings.Address = argv[++i];
-            else if (i + 1 < argc && option == "--port") settings.Port = std::stoi(argv[++i]);
-            else if (i + 1 < argc && option == "--threads") settings.Threads = std::stoi(argv[++i]);
-            else {
-                std::fprintf(stderr, "usage: kvtr42-appserver [--address ADDR] [--port N] [--threads N]\n");
-                return 2;
-            }
-        }
+        if (!address.empty()) settings.Address = address;
+        if (port >= 0) settings.Port = port;
+        if (threads > 0) settings.Threads = threads;
         sigset_t stopSignals;
         sigemptyset(&stopSignals);
         sigaddset(&stopSignals, SIGTERM);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "CommandLine.h"
 #include "DemoData.h"
 #include "InstallationDb.h"
 
@@ -20,44 +21,20 @@ double Now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-int Usage(const std::string& why) {
-    std::cerr << "kvtr42-demo-data: " << why << "\n"
-              << "usage: kvtr42-demo-data [--orders N] [--seed S] [--database FILE]\n";
-    return 2;
-}
-
-bool Number(const char* text, long long max, long long& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    if (errno || !end || *end || end == text || value < 0 || value > max) return false;
-    out = value;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     znp::repaircalls::DemoSize size;
     std::string database;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        long long value = 0;
-        if (arg == "--orders" && i + 1 < argc) {
-            if (!Number(argv[++i], 50'000'000, value)) return Usage("--orders takes a count from 0 to 50000000");
-            size.Orders = static_cast<long>(value);
-        } else if (arg == "--seed" && i + 1 < argc) {
-            if (!Number(argv[++i], 0x7fffffffffffffffLL, value)) return Usage("--seed takes a non-negative number");
-            size.Seed = static_cast<std::uint64_t>(value);
-        } else if (arg == "--database" && i + 1 < argc) {
-            database = argv[++i];
-        } else {
-            return Usage("unknown argument " + arg);
-        }
-    }
-    if (database.empty()) database = znp::storage::InstallationDatabasePath();
-    if (database == ":memory:") return Usage("no database: set ZNP_INSTALL or give --database");
+    long long orders = size.Orders, seed = static_cast<long long>(size.Seed);
+    znp::cmdline::Options options("kvtr42-demo-data", "[--orders N] [--seed S] [--database FILE]");
+    options.Integer("--orders", 0, 50'000'000, orders).Integer("--seed", 0, 0x7fffffffffffffffLL, seed).Text("--database", database);
+    if (!options.Parse(argc, argv)) return options.Refuse();
+    size.Orders = static_cast<long>(orders);
+    size.Seed = static_cast<std::uint64_t>(seed);
     try {
+        // Without --database only an installation folder gets a database.
+        if (database.empty()) database = znp::storage::ProgramDatabase().Location;
         const double start = Now();
         znp::storage::Database db(database);
         znp::repaircalls::GenerateDemoData(db, size);

@@ -7,11 +7,14 @@
 //   kvtr42-jobs rerun NUMBER    run it again now
 //   kvtr42-jobs outputs [NUMBER] the report files of the job's last run (the newest job when no
 //                               number is given), one per line; exit code 1 when that run failed
-// Texts are printed as stored (the database code page). Exit code 0, 1 for a refused command.
+// Texts are printed as stored (the database code page). Exit code 0, 1 for a refused command or
+// an installation that is none (ZNP_INSTALL not set, missing, or a folder without settings and
+// registry: no database is made there), 2 for a command line that is not one of the above.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "CommandLine.h"
 #include "InstallationDb.h"
 #include "JobSchedule.h"
 #include "JobStore.h"
@@ -24,9 +27,10 @@ using namespace znp::report;
 
 std::string Moment(const std::optional<double>& epoch) { return epoch ? LocalMomentText(*epoch) : "-"; }
 
-int Usage() {
+int Usage(const std::string& why = "") {
+    if (!why.empty()) std::fprintf(stderr, "kvtr42-jobs: %s\n", why.c_str());
     std::fprintf(stderr, "usage: kvtr42-jobs list [N] | show NUMBER | cancel NUMBER | rerun NUMBER | outputs [NUMBER]\n");
-    return 2;
+    return znp::cmdline::kUsageExit;
 }
 
 // A number as typed: leading zeros may be left out.
@@ -64,25 +68,36 @@ void Show(JobStore& store, const JobInfo& job) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
-    try {
-        const znp::storage::DatabaseLocation where = znp::storage::InstalledDatabase();
-        if (where.Location == ":memory:") {
-            std::fprintf(stderr, "%s: ZNP_INSTALL does not name the installation folder\n", "kvtr42-jobs");
-            return 1;
+    // The command line is checked whole before the installation is opened.
+    int limit = 20;
+    if (command == "list") {
+        if (argc > 3) return Usage("list takes at most one count");
+        if (argc == 3) {
+            const auto n = znp::cmdline::ParseInteger(argv[2], 1, 100000);
+            if (!n) return Usage(std::string("list takes a count of jobs from 1 to 100000, not \"") + argv[2] + "\"");
+            limit = static_cast<int>(*n);
         }
+    } else if (command == "outputs") {
+        if (argc > 3) return Usage("outputs takes at most one job number");
+    } else if (command == "show" || command == "cancel" || command == "rerun") {
+        if (argc != 3) return Usage(command + " takes one job number");
+    } else {
+        return Usage("unknown command \"" + command + "\"");
+    }
+    try {
+        const znp::storage::DatabaseLocation where = znp::storage::ProgramDatabase();
         JobStore store(where.Location, where.Channel);
         if (command == "list") {
-            const int limit = argc > 2 ? std::atoi(argv[2]) : 20;
             std::printf("%-8s  %-10s  %-8s  %-8s  %4s  %-19s  %s\n", "job", "status", "program", "user", "runs",
                         "next run", "last result");
-            for (const JobInfo& job : store.List(limit > 0 ? limit : 20))
+            for (const JobInfo& job : store.List(limit))
                 std::printf("%-8s  %-10s  %-8s  %-8s  %4d  %-19s  %s\n", job.Number.c_str(), job.Status.c_str(),
                             job.ProgramId.c_str(), job.UserId.c_str(), job.RunCount,
                             Moment(job.Status == status::kRunning ? std::nullopt : job.DueAt).c_str(),
                             job.LastResult.c_str());
             return 0;
         }
-        if (command == "outputs" && argc <= 3) {
+        if (command == "outputs") {
             std::optional<JobInfo> job;
             if (argc == 3) job = store.Get(JobNumber(argv[2]));
             else if (auto newest = store.List(1); !newest.empty()) job = newest[0];
@@ -102,7 +117,6 @@ int main(int argc, char** argv) {
             for (const std::string& file : job->Outputs) std::printf("%s\n", file.c_str());
             return 0;
         }
-        if (argc != 3) return Usage();
         const std::string number = JobNumber(argv[2]);
         if (command == "show") {
             const auto job = store.Get(number);

@@ -70,11 +70,8 @@ int main(int argc, char** argv) {
     options.Stop = &g_stop;
 
     try {
-        const storage::DatabaseLocation where = storage::InstalledDatabase();
-        if (where.Location == ":memory:") {
-            std::fprintf(stderr, "%s: ZNP_INSTALL does not name the installation folder\n", "kvtr42-reportd");
-            return 1;
-        }
+        // Refused, with nothing created, unless ZNP_INSTALL names an installation folder.
+        const storage::DatabaseLocation where = storage::ProgramDatabase();
         JobStore store(where.Location, where.Channel);
         JobRunner runner(store, options);
         if (once) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "CommandLine.h"
 #include "ReportViewer.h"
 
 namespace {
@@ -21,23 +22,9 @@ int main(int argc, char** argv) {
     int port = 8080;
     std::string host = "127.0.0.1";
     std::string folder;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) {
-            port = std::atoi(argv[++i]);
-            if (port < 0 || port > 65535) port = -1;
-        } else if (arg == "--host" && i + 1 < argc) {
-            host = argv[++i];
-        } else if (arg == "--reports" && i + 1 < argc) {
-            folder = argv[++i];
-        } else {
-            port = -1;
-        }
-        if (port < 0) {
-            std::cerr << "usage: kvtr42-webviewer [--port P] [--host ADDRESS] [--reports FOLDER]\n";
-            return 2;
-        }
-    }
+    znp::cmdline::Options options("kvtr42-webviewer", "[--port P] [--host ADDRESS] [--reports FOLDER]");
+    options.Port("--port", port).Text("--host", host).Text("--reports", folder);
+    if (!options.Parse(argc, argv)) return options.Refuse();
     if (folder.empty()) {
         const char* install = std::getenv("ZNP_INSTALL");
         if (!install || !*install) {

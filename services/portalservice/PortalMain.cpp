@@ -3,11 +3,13 @@
 // users answer. Prints the service's address, which goes into the installation's "Portal WS".
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <unistd.h>
 
+#include "CommandLine.h"
 #include "PortalService.h"
 
 namespace {
@@ -17,20 +19,19 @@ void OnSignal(int) { stopped = 1; }
 
 int main(int argc, char** argv) {
     int port = 0;
-    std::string usersFile;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
-        else if (arg.rfind("--", 0) == 0) {
-            std::cerr << "usage: portalservice [--port N] [USERS_FILE]\n";
-            return 2;
-        } else usersFile = arg;
-    }
+    std::vector<std::string> files;
+    znp::cmdline::Options options("portalservice", "[--port N] [USERS_FILE]");
+    options.Port("--port", port).Arguments("USERS_FILE", files, 1);
+    if (!options.Parse(argc, argv)) return options.Refuse();
     std::vector<znp::portal::User> users{{"P001", "Portal User One"}, {"P002", "Portal User Two"}};
-    if (!usersFile.empty()) {
+    if (!files.empty()) {
+        // A folder, a device or a file without one user line is no users file: serving nobody
+        // without a word would look like a portal without users.
+        const std::string& usersFile = files.front();
+        std::error_code error;
         std::ifstream file(usersFile);
-        if (!file) {
-            std::cerr << "cannot read " << usersFile << "\n";
+        if (!std::filesystem::is_regular_file(usersFile, error) || !file) {
+            std::cerr << "portalservice: " << usersFile << " is no users file that can be read\n";
             return 1;
         }
         users.clear();
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
             const size_t eq = line.find('=');
             if (line.empty() || line[0] == ';' || eq == std::string::npos) continue;
             users.push_back({line.substr(0, eq), line.substr(eq + 1)});
+        }
+        if (users.empty()) {
+            std::cerr << "portalservice: " << usersFile << " holds no user (one \"id=name\" line per user)\n";
+            return 1;
         }
     }
     std::signal(SIGINT, OnSignal);

@@ -63,7 +63,8 @@ int PortalService::Start(int port) {
         int delay = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            requests_.push_back(request.body);
+            if (requests_.size() >= kKeptRequests) requests_.erase(requests_.begin());
+            requests_.push_back(request.body.substr(0, kKeptBodyBytes));
             code = code_;
             description = description_;
             delay = delayMs_;

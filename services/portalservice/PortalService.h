@@ -46,7 +46,9 @@ public:
     // pause before answering (to show a client's time-out).
     void SetStatus(std::string code, std::string description);
     void SetDelayMs(int ms);
-    // The bodies of the requests received so far.
+    // The bodies of the latest requests (at most kKeptRequests, each cut at kKeptBodyBytes): a
+    // service left running must not grow with every request.
+    static constexpr std::size_t kKeptRequests = 32, kKeptBodyBytes = 64 * 1024;
     std::vector<std::string> Requests() const;
 
     // The answer XML for a list of users.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "RemoteWire.h"
+#include "platform/DBClient.h"
 #include "platform/VariantStream.h"
 #include "platform/IniFile.h"
 #include "runtime/PasswordScramble.h"
@@ -121,6 +122,9 @@ std::string RemoteProxy::WriteVariantList(std::initializer_list<Variant> items) 
 
 Variant ConnectRemote(const std::string& address, int port, const std::string& serverName,
                       int connectTimeout, int callTimeout, const ClientSettings& settings) {
+    // The address becomes part of a URL parsed by the HTTP client; a name no host can have is
+    // refused before it gets there (a very long one would exhaust the parser's stack).
+    if (!IsPossibleHostName(address)) throw EOleError("The application server's address is no host name");
     auto proxy = std::make_shared<RemoteProxy>(address, port, connectTimeout, callTimeout, settings);
     proxy->Open(serverName);
     return Variant(AutomationRef(proxy));

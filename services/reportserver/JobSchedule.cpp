@@ -1,6 +1,8 @@
 #include "JobSchedule.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -142,9 +144,17 @@ bool WithinEndDate(const JobPlan& plan, double nominal) {
 
 namespace {
 
+// Hourly moments are counted in whole milliseconds: the step is rounded to the millisecond once
+// and every moment is the schedule's start plus whole steps. Sums of a fractional step in
+// floating-point seconds drift, and a run due at midnight would come out a fraction early,
+// dated (and its moving dates taken from) the day before.
+std::int64_t Milliseconds(double epoch) { return std::llround(epoch * 1000.0); }
+double Seconds(std::int64_t milliseconds) { return static_cast<double>(milliseconds) / 1000.0; }
+std::int64_t HourlyStep(const JobPlan& plan) { return std::max<std::int64_t>(1, std::llround(plan.Cycle.Hours * 3'600'000.0)); }
+
 // The following period, whatever the range says.
 std::optional<double> Following(const JobPlan& plan, double nominal) {
-    if (plan.IsHourly()) return nominal + plan.Cycle.Hours * 3600.0;
+    if (plan.IsHourly()) return Seconds(Milliseconds(nominal) + HourlyStep(plan));
     const std::string next = NextRunDateOf(LocalDateText(nominal), plan.Cycle);
     if (next.empty()) return std::nullopt;
     return AtTimeOfDay(next, plan.Hour, plan.Minute);
@@ -154,10 +164,10 @@ std::optional<double> Following(const JobPlan& plan, double nominal) {
 
 double LatestDue(const JobPlan& plan, double nominal, double now) {
     if (plan.IsHourly() && now > nominal) {
-        const double step = plan.Cycle.Hours * 3600.0;
-        double latest = nominal + std::floor((now - nominal) / step) * step;
-        while (!WithinEndDate(plan, latest) && latest - step >= nominal) latest -= step;
-        return WithinEndDate(plan, latest) ? latest : nominal;
+        const std::int64_t step = HourlyStep(plan), first = Milliseconds(nominal);
+        std::int64_t latest = first + (Milliseconds(now) - first) / step * step;
+        while (!WithinEndDate(plan, Seconds(latest)) && latest - step >= first) latest -= step;
+        return WithinEndDate(plan, Seconds(latest)) ? Seconds(latest) : Seconds(first);
     }
     // Runs a day or more apart: even a century of daily runs is a short walk.
     for (int i = 0; i < 100000; ++i) {

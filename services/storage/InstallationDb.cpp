@@ -79,6 +79,32 @@ DatabaseLocation InstalledDatabase() {
 
 std::string InstallationDatabasePath() { return InstalledDatabase().Location; }
 
+std::string InstallationFolderProblem(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (folder.empty()) return "no installation folder is named";
+    if (!fs::exists(folder, error)) return folder + " does not exist";
+    if (!fs::is_directory(folder, error)) return folder + " is no folder";
+    // Settings, a registry file, or the database itself: a folder with its database already has
+    // nothing created in it.
+    for (const char* marker : {"TrovaneC.ini", "TrovaneS.ini", "registry.ini", "kvtr42.db"})
+        if (fs::is_regular_file(fs::path(folder) / marker, error)) return "";
+    const std::string registered = InstallFolder();
+    if (!registered.empty() && fs::equivalent(registered, folder, error)) return "";
+    return folder + " is no installation folder: it holds no settings (TrovaneC.ini, TrovaneS.ini), no registry "
+                    "file (registry.ini) and no database (kvtr42.db), and the registry does not name it";
+}
+
+DatabaseLocation ProgramDatabase() {
+    const DatabaseLocation where = InstalledDatabase();
+    // A PostgreSQL database of the server settings is used wherever ZNP_INSTALL points.
+    if (IsPostgresLocation(where.Location)) return where;
+    const char* install = std::getenv("ZNP_INSTALL");
+    if (!install || !*install) throw EStorageError("ZNP_INSTALL does not name the installation folder");
+    if (const std::string problem = InstallationFolderProblem(install); !problem.empty()) throw EStorageError(problem);
+    return where;
+}
+
 bool DatabaseExists(const std::string& location) {
     if (IsPostgresLocation(location)) return true;
     std::error_code error;

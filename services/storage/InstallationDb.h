@@ -50,6 +50,15 @@ struct DatabaseLocation {
 // is set. A PostgreSQL setting that cannot be used raises EStorageError with the reason.
 DatabaseLocation InstalledDatabase();
 std::string InstallationDatabasePath();
+// Why Folder is no installation folder, or empty when it is one: an installation folder exists
+// and holds its settings ("TrovaneC.ini" or "TrovaneS.ini"), its registry file ("registry.ini") or
+// its database ("kvtr42.db"), or the registry names it as the installation ("ClientPath",
+// "ServerPath").
+std::string InstallationFolderProblem(const std::string& folder);
+// The database of the installation a program was started for, as InstalledDatabase, but refused
+// with EStorageError (and nothing created) when ZNP_INSTALL is not set or names a folder that is
+// no installation: a job tool or runner must not make a database in a mistyped or foreign folder.
+DatabaseLocation ProgramDatabase();
 
 bool IsPostgresLocation(const std::string& location);
 // A file that exists, or a PostgreSQL location (the server answers for it when it is opened).

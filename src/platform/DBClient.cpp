@@ -91,6 +91,16 @@ int ConnectTcp(const std::string& address, int port, int timeoutSeconds) {
 
 }  // namespace
 
+bool IsPossibleHostName(const std::string& name) {
+    if (name.empty() || name.size() > 255) return false;
+    for (const unsigned char c : name) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                             c == '-' || c == '_' || c == ':' || c == '[' || c == ']' || c == '%';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
 void TSocketConnection::SetConnected(bool value) {
     if (value == connected_) return;
     if (!value) {
@@ -106,6 +116,14 @@ void TSocketConnection::SetConnected(bool value) {
     if (IsLoading()) return;
     std::string address = Address.empty() ? Host : Address;
     if (ObjectBroker && !ObjectBroker->Servers.empty()) address = ObjectBroker->Servers.front();
+    if (!IsPossibleHostName(address)) {
+        std::string shown = address.substr(0, 64);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        if (address.size() > shown.size()) shown += "...";
+        throw EOleError("\"" + shown + "\" (" + std::to_string(address.size()) +
+                        " characters) is no host name: nothing was connected");
+    }
     if (!ServerName.empty() && IsAutomationClassKnown(kRemoteConnectorClass)) {
         std::vector<Variant> args{Variant(address), Variant(Port), Variant(ServerName), Variant(ConnectTimeout),
                                   Variant(CallTimeout)};

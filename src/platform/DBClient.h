@@ -30,10 +30,19 @@ inline constexpr const char* kRemoteConnectorClass = "ZnpRemote.Connector";
 // A connection to a remote data-module server over TCP, or — when the form creates the server
 // object in this process — the holder of that local object.
 //
+// A name no host can have (see IsPossibleHostName) is refused with EOleError before anything is
+// tried: no name lookup, no connector.
+//
 // Opening a connection that names a server (ServerName) while a remote connector is configured
 // obtains the server's proxy through the connector: Connected() and AppServer() then hold it, and
 // a failure raises EOleError with the connector's reason. Without a server name or a connector the
 // connection only makes the TCP connection (connected, but no application server).
+// Whether Name can name a host: 1 to 255 bytes of letters, digits, ".", "-", "_" and the ":",
+// "[", "]" and "%" of IPv6 addresses. Anything longer or with other characters (blanks, control
+// characters, "/", "@", bytes of other scripts) names no host, whatever a resolver or an address
+// parser would make of it.
+bool IsPossibleHostName(const std::string& name);
+
 class TSocketConnection : public TComponent {
 public:
     ZNP_DECLARE_CLASS()

@@ -101,6 +101,7 @@ bool TCustomForm::CanFocus() const { return Visible() && Enabled(); }
 
 TModalResult TCustomForm::ShowModal() {
     if (Visible() || modal_) throw Exception("Cannot make a visible window modal");
+    const TFormBusy busy(*this);
     modal_ = true;
     ModalResult = mrNone;
     struct Reset {
@@ -154,9 +155,21 @@ void TCustomForm::Close() {
 
 void TCustomForm::Release() { Application().PostMessage(Handle(), CM_RELEASE); }
 
+TFormBusy::~TFormBusy() {
+    if (--form_.busy_ > 0 || !form_.releasePending_) return;
+    form_.releasePending_ = false;
+    form_.Release();
+}
+
 void TCustomForm::WndProc(TMessage& message) {
     switch (message.Msg) {
-        case CM_RELEASE: TObject::Free(this); return;
+        case CM_RELEASE:
+            if (busy_ > 0) {
+                releasePending_ = true;
+                return;
+            }
+            TObject::Free(this);
+            return;
         case WM_CLOSE: Close(); return;
         default: TWinControl::WndProc(message);
     }

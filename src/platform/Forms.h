@@ -35,7 +35,8 @@ public:
 
     // Asks OnCloseQuery, then OnClose decides the action: hide (default), free, minimise or nothing.
     void Close();
-    // Frees the form once the messages posted so far are processed.
+    // Frees the form once the messages posted so far are processed, and never while one of the
+    // form's own operations runs (see TFormBusy).
     void Release();
     bool CloseQuery();
 
@@ -92,6 +93,23 @@ private:
     int focusCount_ = 0;
     bool modal_ = false;
     bool destroyRaised_ = false;
+    friend class TFormBusy;
+    int busy_ = 0;
+    bool releasePending_ = false;
+};
+
+// Marks an operation of the form that may process messages (a modal loop, a host-driven run, a
+// job run in the form's thread): a release that arrives meanwhile waits until the outermost such
+// operation has ended and is then posted again, so the form is never freed under its own feet.
+class TFormBusy {
+public:
+    explicit TFormBusy(TCustomForm& form) : form_(form) { ++form_.busy_; }
+    ~TFormBusy();
+    TFormBusy(const TFormBusy&) = delete;
+    TFormBusy& operator=(const TFormBusy&) = delete;
+
+private:
+    TCustomForm& form_;
 };
 
 class TForm : public TCustomForm {

@@ -412,6 +412,8 @@ TEST_F(Schedule, AnHourlyScheduleSendsItsHoursAsANumberAndStartsNow) {
     auto* form = PeriodicForm();
     Get<TZnRadioButton>(form, "rbEveryHour")->Click();
     Get<TEdit>(form, "edEveryHour")->SetText("0.5");
+    form->sePeriodHour->SetText("7");
+    form->sePeriodMin->SetText("5");
     form->btnOk->Click();
     const Variant sent = Sent();
     ASSERT_TRUE(sent.IsArray());
@@ -419,6 +421,10 @@ TEST_F(Schedule, AnHourlyScheduleSendsItsHoursAsANumberAndStartsNow) {
     EXPECT_FALSE(sent[3][2][1].IsText());
     EXPECT_EQ(form->Schedule.FirstRunDate, "");
     EXPECT_DOUBLE_EQ(sent[0][11].AsDouble(), DateAt(2024, 5, 1, 9, 0));
+    // The time edits take the run time before the start is set to now, as in every other mode.
+    EXPECT_EQ(form->edHour->Text(), "7");
+    EXPECT_EQ(form->edMin->Text(), "5");
+    EXPECT_EQ(form->edSec->Text(), "00");
 }
 
 TEST_F(Schedule, AStartThatIsNoDateSendsNothing) {

@@ -119,6 +119,68 @@ TEST_F(Kvtr42, TheFormHasBothPagesAndEveryCondition) {
     EXPECT_EQ(order, firstPage);
 }
 
+// "高级选项" is the second page and the periodic page the last one: the rules that show, hide
+// and keep "the last page" act on the periodic page and never on the advanced conditions.
+TEST_F(Kvtr42, TheAdvancedPageIsSecondAndThePeriodicPageLast) {
+    auto* form = SetUpForm();
+    std::vector<std::string> pages;
+    for (int i = 0; i < form->pgOption->PageCount(); ++i) pages.push_back(form->pgOption->Pages(i)->Name());
+    EXPECT_EQ(pages, (std::vector<std::string>{"tsOption1", "TabSheet1", "tsOption2", "tsPeriodOption"}));
+    form->Show();
+    EXPECT_FALSE(form->tsPeriodOption->TabVisible());
+    form->btnPeriod->Click();
+    ASSERT_TRUE(form->btnPeriod->Down());
+    EXPECT_TRUE(form->tsPeriodOption->TabVisible());
+    EXPECT_TRUE(form->TabSheet1->TabVisible());
+    ASSERT_TRUE(form->pgOption->ChangePageByUser(form->tsOption1));
+    EXPECT_TRUE(form->pgOption->ChangePageByUser(form->tsPeriodOption)) << "the periodic page can be reached again";
+    form->btnPeriod->Click();
+    ASSERT_FALSE(form->btnPeriod->Down());
+    EXPECT_FALSE(form->tsPeriodOption->TabVisible());
+    EXPECT_TRUE(form->TabSheet1->TabVisible());
+    EXPECT_TRUE(form->pgOption->ChangePageByUser(form->TabSheet1)) << "the advanced conditions stay reachable";
+}
+
+// An empty schedule field refuses OK without releasing the periodic button: once filled, OK sends
+// the periodic request, not a one-time one.
+TEST_F(Kvtr42, AnEmptyScheduleFieldAtOkKeepsTheRequestPeriodic) {
+    struct Case {
+        const char* field;
+        const char* mode;  // a radio clicked first, or null
+        const char* filled;
+    };
+    const Case cases[] = {{"meStartDate", nullptr, nullptr}, {"meEndDate", "rbCycleRang_3", nullptr},
+                          {"edEveryHour", "rbEveryHour", "2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* form = SetUpForm();
+        form->Show();
+        form->btnPeriod->Click();
+        ASSERT_TRUE(form->btnPeriod->Down());
+        if (c.mode) static_cast<TZnRadioButton*>(form->FindComponent(c.mode))->Click();
+        auto* field = static_cast<TWinControl*>(form->FindComponent(c.field));
+        ASSERT_NE(field, nullptr);
+        const std::string filled = c.filled ? c.filled : form->meStartDate->Text();
+        field->SetText("");
+        form->btnOk->Click();
+        EXPECT_EQ(Boxes().size(), 1u) << "the required-field message";
+        EXPECT_EQ(fakes_.Log().Count("ReportServer", "Request"), 0);
+        EXPECT_TRUE(form->btnPeriod->Down());
+        EXPECT_TRUE(form->tsPeriodOption->TabVisible());
+        EXPECT_EQ(form->pgOption->ActivePage(), form->tsPeriodOption);
+
+        field->SetText(filled);
+        form->btnOk->Click();
+        const Variant sent = SentPackage();
+        ASSERT_TRUE(sent.IsArray());
+        EXPECT_EQ(sent[0][9], Variant("r")) << "marked periodic";
+        ASSERT_GE(sent.HighBound(), 4);
+        EXPECT_EQ(sent[3][0], Variant("Y"));
+        dialogs_->Clear();
+        fakes_.Log().Clear();
+    }
+}
+
 TEST_F(Kvtr42, SetupAppliesMasksLimitsAndDefaults) {
     auto* form = SetUpForm();
     EXPECT_EQ(form->sp01->EditMask(), "!aaaa\\-aaaaaaaaaaa;0; ");

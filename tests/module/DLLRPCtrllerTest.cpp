@@ -88,6 +88,46 @@ TEST_F(Controller, AHostArrayWithoutTheContextShowsTheMessageTwiceThenNoServerAn
     EXPECT_EQ(notifications_, (std::vector<int>{ncFormCreated, ncFormDestroyed}));
 }
 
+// A set-up that failed posted the form a close request; a host-driven run that comes before the
+// host processes its messages runs on a live form, which closes only afterwards.
+TEST_F(Controller, AHostDrivenRunAfterAFailedSetupKeepsTheFormUntilItEnds) {
+    struct Case {
+        const char* what;
+        int hostElements;
+        bool serverFails;
+        bool perform;  // Perform(9, ...) or Execute
+    };
+    const Case cases[] = {
+        {"host array of four elements, Perform", 4, false, true},
+        {"no report server, Perform", 5, true, true},
+        {"no report server, Execute", 5, true, false},
+    };
+    const Variant query = Variant::ArrayOf(
+        {Variant(4), Variant::ArrayOf({Variant(true), Variant::ArrayOf({Variant::ArrayOf({Variant("chk10"), Variant(true)})})})});
+    // Shared: the controller may still notify after the test body ended.
+    const auto running = std::make_shared<bool>(false);
+    controller_->OnNotify = [this, running](std::int32_t code, TDLLBaseController*) {
+        notifications_.push_back(code);
+        EXPECT_FALSE(*running && code == ncFormDestroyed) << "the form was freed during the run";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notifications_.clear();
+        fakes_.FailServerCreation = c.serverFails;
+        ASSERT_EQ(controller_->Open(HostParams(c.hostElements)), -1);
+        *running = true;
+        const std::int32_t result =
+            c.perform ? controller_->Perform(9, query) : controller_->Execute(Variant::ArrayOf({Variant(0), query}));
+        *running = false;
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(controller_->IsFormFreed());
+        Application().ProcessMessages();
+        EXPECT_TRUE(controller_->IsFormFreed()) << "the close request is carried out after the run";
+        EXPECT_EQ(notifications_.back(), ncFormDestroyed);
+        fakes_.FailServerCreation = false;
+    }
+}
+
 TEST_F(Controller, AnEndlessOrBlockingRegistryFileDoesNotStopOpen) {
     // /dev/zero used to be read until memory ran out; a FIFO blocked the host for ever.
     const TempDir dir;

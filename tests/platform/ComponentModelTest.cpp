@@ -266,6 +266,38 @@ TEST_F(ComponentModel, CloseActionFreeReleasesTheFormWhenMessagesAreProcessed) {
     EXPECT_FALSE(Application().IsWindow(handle));
 }
 
+// A close request processed while the form runs an operation of its own (a modal loop, a
+// host-driven run that processes messages) frees the form only after the outermost one ended.
+TEST_F(ComponentModel, AReleaseWaitsForTheFormsOwnOperations) {
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    Application().SetDialogs(dialogs);
+    auto* form = Construct<TfrmProbe>(nullptr);
+    bool destroyed = false;
+    form->OnDestroy = TNotifyEvent(nullptr, "d", [&](TObject*) { destroyed = true; });
+    form->OnClose = TCloseEvent(nullptr, "c", [](TObject*, TCloseAction& a) { a = TCloseAction::caFree; });
+    const HWND handle = form->Handle();
+    Application().PostMessage(handle, WM_CLOSE);
+    {
+        const TFormBusy outer(*form);
+        {
+            const TFormBusy inner(*form);
+            Application().ProcessMessages();
+            EXPECT_FALSE(destroyed) << "freed inside its own operation";
+        }
+        Application().ProcessMessages();
+        EXPECT_FALSE(destroyed) << "freed before the outermost operation ended";
+        // A modal loop processes messages too.
+        dialogs->OnNextModal([](TCustomForm& f) { f.ModalResult = mrOk; });
+        EXPECT_EQ(form->ShowModal(), mrOk);
+        EXPECT_FALSE(destroyed);
+    }
+    EXPECT_FALSE(destroyed) << "the release is posted again, not carried out at once";
+    Application().ProcessMessages();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(Application().IsWindow(handle));
+    Application().SetDialogs(nullptr);
+}
+
 TEST_F(ComponentModel, ModalShowingReturnsTheScriptedResultAndHides) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
     Application().SetDialogs(dialogs);

@@ -159,6 +159,61 @@ TEST(SocketConnection, ANamedServerIsObtainedThroughTheRemoteConnector) {
     EXPECT_FALSE(connection.AppServer().IsObject());
 }
 
+// A name no host can have is refused before anything is tried: the connector is never asked (a
+// very long name used to exhaust the stack of the HTTP client's address parser).
+TEST(SocketConnection, ANameNoHostCanHaveIsRefusedBeforeAnyConnection) {
+    int asked = 0;
+    ScopedFakeClass proxy("ZnpTest.Proxy", "Proxy");
+    ScopedFakeClass connector(kRemoteConnectorClass, "Connector");
+    connector.Object().Method("Connect", 5, [&](std::vector<Variant>&) -> Variant {
+        ++asked;
+        return CreateOleObject("ZnpTest.Proxy");
+    });
+    struct Case {
+        std::string name;
+        bool possible;
+    };
+    const Case cases[] = {
+        {"10.0.0.5", true},
+        {"server-1.example.com", true},
+        {"WIN_SERVER", true},
+        {"[::1]", true},
+        {"fe80::1%eth0", true},
+        {std::string(255, 'a'), true},
+        {"", false},
+        {std::string(256, 'a'), false},
+        {std::string(20000, 'a'), false},
+        {"two words", false},
+        {"host/path", false},
+        {"user@host", false},
+        {"10.0.0.5\r\n", false},
+        {"\xd6\xd0\xce\xc4", false},  // a name in another script
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40));
+        EXPECT_EQ(IsPossibleHostName(c.name), c.possible);
+        asked = 0;
+        TSocketConnection connection(nullptr);
+        connection.Address = c.name;
+        connection.Port = 212;
+        connection.ServerName = "ReportCounterS.dmReportCounter";
+        if (c.possible) {
+            connection.Open();
+            EXPECT_TRUE(connection.Connected());
+            EXPECT_EQ(asked, 1);
+            connection.Close();
+        } else {
+            EXPECT_THROW(connection.Open(), EOleError);
+            EXPECT_FALSE(connection.Connected());
+            EXPECT_EQ(asked, 0);
+            // Without a server name the plain TCP connection is not tried either.
+            connection.ServerName.clear();
+            EXPECT_THROW(connection.Open(), EOleError);
+            EXPECT_FALSE(connection.Connected());
+        }
+    }
+}
+
 class DataSet : public ::testing::Test {
 protected:
     DataSet() : connection_(nullptr), dataSet_(nullptr) {

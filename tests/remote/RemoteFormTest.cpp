@@ -136,6 +136,22 @@ TEST_F(RemoteForm, NothingAnsweringGivesNoServer) {
     EXPECT_NE(form->MessageTextLog.find("does not answer"), std::string::npos) << form->MessageTextLog;
 }
 
+// A server name no host can have fails the set-up like a server that does not answer, before any
+// connection is tried; 20,000 characters used to crash the host in the HTTP client.
+TEST_F(RemoteForm, AServerNameNoHostCanHaveGivesNoServer) {
+    for (const std::string& name : {std::string(20000, 'h'), std::string(256, 'h'), std::string("app server")}) {
+        SCOPED_TRACE(name.size());
+        UseRemoteServer(kUser, kSecret, name.c_str());
+        auto* form = CreateForm<TfrmKvtr42>();
+        EXPECT_FALSE(form->Setup(HostParams()));
+        EXPECT_FALSE(form->ServerObject.IsObject());
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"无法连接应用服务器"});
+        EXPECT_NE(form->MessageTextLog.find("is no host name"), std::string::npos) << form->MessageTextLog;
+        EXPECT_EQ(server_->SessionCount(), 0u);
+        dialogs_->Clear();
+    }
+}
+
 TEST_F(RemoteForm, AServerRestartedUnderAFormFailsItsNextCallAndANewFormReconnects) {
     auto* form = SetUpForm();
     const int port = port_;

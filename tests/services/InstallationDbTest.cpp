@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -322,6 +323,53 @@ TEST_F(InstalledDatabaseTest, PostgresWithoutADatabaseNameIsRefusedWithTheReason
     } catch (const EStorageError& e) {
         EXPECT_NE(std::string(e.what()).find("MainDBName"), std::string::npos) << e.what();
     }
+}
+
+namespace fs = std::filesystem;
+
+// What counts as an installation folder for the programs: a folder with its settings, registry
+// file or database, or the one the registry names; nothing else gets a database from them.
+TEST_F(InstalledDatabaseTest, OnlyAnInstallationFolderIsOne) {
+    const fs::path root = dir_.Path() / "folders";
+    fs::create_directories(root);
+    const fs::path named = root / "named";
+    fs::create_directories(named);
+    std::ofstream(dir_.Path() / "registry.ini")
+        << "[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nServerPath=" << named.string() << "\n";
+    struct Case {
+        const char* name;
+        const char* marker;  // a file put there, or null
+        bool folder;
+        const char* problem;  // empty: an installation
+    } cases[] = {
+        {"client", "TrovaneC.ini", true, ""},
+        {"server", "TrovaneS.ini", true, ""},
+        {"registry", "registry.ini", true, ""},
+        {"database", "kvtr42.db", true, ""},
+        {"named", nullptr, true, ""},
+        {"empty", nullptr, true, "is no installation folder"},
+        {"other files", "passwd", true, "is no installation folder"},
+        {"missing", nullptr, false, "does not exist"},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = c.name == std::string("named") ? named : root / c.name;
+        if (c.folder) fs::create_directories(folder);
+        if (c.marker) std::ofstream(folder / c.marker) << "x\n";
+        const std::string problem = InstallationFolderProblem(folder.string());
+        if (std::string(c.problem).empty()) EXPECT_EQ(problem, "") << c.name;
+        else EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+    }
+    std::ofstream(root / "a file") << "x";
+    EXPECT_NE(InstallationFolderProblem((root / "a file").string()).find("is no folder"), std::string::npos);
+
+    // The programs' database: refused for a folder that is none, and nothing is made there.
+    setenv("ZNP_INSTALL", (root / "empty").c_str(), 1);
+    EXPECT_THROW(ProgramDatabase(), EStorageError);
+    EXPECT_TRUE(fs::is_empty(root / "empty"));
+    setenv("ZNP_INSTALL", (root / "server").c_str(), 1);
+    EXPECT_EQ(ProgramDatabase().Location, (root / "server" / "kvtr42.db").string());
+    unsetenv("ZNP_INSTALL");
+    EXPECT_THROW(ProgramDatabase(), EStorageError);
 }
 
 }  // namespace

@@ -124,6 +124,39 @@ TEST(JobScheduleTest, HourlyRunsFollowInElapsedTime) {
     EXPECT_EQ(*NextAfter(plan, 1000.0, 1), 2800.0);
 }
 
+// Every 1.0001 hours (3600.36 s) from 18:59:58.200: the sixth moment is midnight exactly, in
+// every zone (no clock change on that night in any of them), so an end date of that day allows
+// five runs; the moment at midnight belongs to the next day.
+TEST(JobScheduleTest, HourlyMomentsAreWholeMillisecondsFromTheStart) {
+    const char* zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "IST-5:30", "CST-8"};
+    const protocol::CycleRange sameDay{"20261031", protocol::CycleRange::kEndDate, "", "20261031"};
+    for (const char* name : zones) {
+        SCOPED_TRACE(name);
+        ZoneGuard zone(name);
+        const double start = EpochOfLocal(2026, 10, 31, 18, 59, 58) + 0.2;
+        const double midnight = EpochOfLocal(2026, 11, 1, 0, 0, 0);
+
+        const JobPlan ending = JobPlan::FromSchedule(ScheduleOf(Hours(1.0001), sameDay, "08:00"));
+        int runs = 1;
+        double last = start;
+        while (const auto next = NextAfter(ending, last, runs)) {
+            last = *next;
+            if (++runs > 10) break;
+        }
+        EXPECT_EQ(runs, 5);
+        EXPECT_EQ(LocalMomentText(last), "2026/10/31 22:59:59");
+
+        const JobPlan open = JobPlan::FromSchedule(ScheduleOf(Hours(1.0001), {"20261031", 0, "", ""}, "08:00"));
+        double moment = start;
+        for (int i = 1; i <= 5; ++i) moment = *NextAfter(open, moment, i);
+        EXPECT_EQ(moment, midnight);
+        EXPECT_EQ(LocalDateText(moment), "20261101");
+        // A runner that was down catches up to the same moments.
+        EXPECT_EQ(LatestDue(open, start, midnight + 1), midnight);
+        EXPECT_EQ(LocalMomentText(LatestDue(ending, start, midnight + 1)), "2026/10/31 22:59:59");
+    }
+}
+
 TEST(JobScheduleTest, AbsurdOrMissingScheduleElementsAreRefusedWithTheReason) {
     struct Case {
         const char* name;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +18,7 @@
 #include "runtime/TrovaneIniTestSupport.h"
 #include "runtime/ZARiviZuzuNewFileU.h"
 #include "services/ServiceTestSupport.h"
+#include "services/zarivizuzu/Unpack.h"
 
 using namespace znp;
 using znp::testing::ReadTextFile;
@@ -28,7 +31,8 @@ namespace fs = std::filesystem;
 struct Entry {
     std::string name;
     std::string content;
-    enum Kind { File, Symlink } kind = File;
+    enum Kind { File, Symlink, Zeros } kind = File;
+    std::uint64_t zeros = 0;  // Zeros: that many zero bytes, written a block at a time
 };
 
 // Writes a zip file holding Entries.
@@ -47,14 +51,37 @@ void WriteZip(const std::string& file, const std::vector<Entry>& entries) {
             archive_entry_set_size(entry, 0);
         } else {
             archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
+            archive_entry_set_size(entry, static_cast<la_int64_t>(e.kind == Entry::Zeros ? e.zeros : e.content.size()));
         }
         archive_write_header(a, entry);
         if (e.kind == Entry::File) archive_write_data(a, e.content.data(), e.content.size());
+        if (e.kind == Entry::Zeros) {
+            const std::string block(1 << 20, '\0');
+            for (std::uint64_t left = e.zeros; left > 0;) {
+                const size_t n = static_cast<size_t>(std::min<std::uint64_t>(left, block.size()));
+                archive_write_data(a, block.data(), n);
+                left -= n;
+            }
+        }
         archive_entry_free(entry);
     }
     archive_write_close(a);
     archive_write_free(a);
+}
+
+// Turns the entry Name of a zip file into a FIFO, as a packer on another system may write one:
+// the central directory says "made on Unix" and carries the FIFO type in the external attributes.
+void MarkAsFifo(const std::string& file, const std::string& name) {
+    std::string data = ReadTextFile(file);
+    const std::string signature("PK\x01\x02", 4);
+    for (size_t at = data.find(signature); at != std::string::npos; at = data.find(signature, at + 4)) {
+        const size_t length = static_cast<unsigned char>(data[at + 28]) | static_cast<unsigned char>(data[at + 29]) << 8;
+        if (data.compare(at + 46, length, name) != 0) continue;
+        data[at + 5] = 3;
+        const std::uint32_t attributes = 0010644u << 16;
+        for (int i = 0; i < 4; ++i) data[at + 38 + i] = static_cast<char>((attributes >> (8 * i)) & 0xff);
+    }
+    WriteTextFile(file, data);
 }
 
 void SetModified(const std::string& file, int year, int month, int day) {
@@ -228,6 +255,77 @@ TEST_F(ModuleUpdateTest, HostilePackedFilesAreRefusedAndTheOldModuleKept) {
             EXPECT_EQ("xS.DLL", entry.path().filename().string());
     }
     EXPECT_NE(std::string::npos, Log().find("Unzip new file["));
+}
+
+// The packed file is refused before anything is written, or replaced all at once: the module's
+// folder is never left half-updated, and "unpacked" is never said while the old module stays.
+TEST_F(ModuleUpdateTest, APackedFileThatDoesNotReplaceTheModuleWholeChangesNothing) {
+    SwitchOn();
+    const std::string folder = Root() + "/P/S_PKG/";
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        const char* reason;
+        const char* fifo = nullptr;      // an entry turned into a FIFO
+        const char* inTheWay = nullptr;  // a folder of the destination where the archive has a file
+    };
+    const Case cases[] = {
+        {"the module twice",
+         {{"a.txt", "new a"}, {"xS.DLL", "first"}, {"xS.DLL", "second"}, {"z.txt", "new z"}},
+         "holds xS.DLL twice"},
+        {"the module twice, once as ./", {{"xS.DLL", "first"}, {"./xS.DLL", "second"}}, "holds xS.DLL twice"},
+        {"the module only in another letter case", {{"a.txt", "new a"}, {"xs.dll", "new"}}, "does not hold xS.DLL"},
+        {"no module", {{"a.txt", "new a"}}, "does not hold xS.DLL"},
+        {"the module in a folder", {{"sub/xS.DLL", "new"}}, "does not hold xS.DLL"},
+        {"a file and a folder of one name", {{"xS.DLL", "new"}, {"a.txt", "x"}, {"a.txt/b", "y"}}, "as a file and as a folder"},
+        {"beyond the size bound",
+         {{"xS.DLL", "new"}, {"big.bin", "", Entry::Zeros, zuzu::kMaxUnpackedBytes + 1}},
+         "more than 128 MiB"},
+        {"a FIFO", {{"xS.DLL", "new"}, {"pipe", ""}}, "no file or folder", "pipe"},
+        {"a later move that fails", {{"a.txt", "new a"}, {"xS.DLL", "new"}, {"z.txt", "new z"}}, "Cannot replace", nullptr,
+         "z.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteTextFile(folder + "a.txt", "old a");
+        WriteTextFile(folder + "z.txt", "old z");
+        if (c.inTheWay) {
+            fs::remove(folder + c.inTheWay);
+            fs::create_directories(folder + c.inTheWay);
+        }
+        WriteZip(Source() + "xs.dll.zip", c.entries);
+        if (c.fifo) MarkAsFifo(Source() + "xs.dll.zip", c.fifo);
+        std::string error;
+        EXPECT_FALSE(UpdateModuleFile(Info(), Module(), false, error));
+        EXPECT_EQ(0u, error.find("Unzip new file[" + Module() + "] failed. ")) << error;
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
+        EXPECT_EQ("old module", ReadTextFile(Module()));
+        EXPECT_EQ("old a", ReadTextFile(folder + "a.txt"));
+        if (c.inTheWay) {
+            EXPECT_TRUE(fs::is_directory(folder + c.inTheWay));
+            fs::remove_all(folder + c.inTheWay);
+        } else {
+            EXPECT_EQ("old z", ReadTextFile(folder + "z.txt"));
+        }
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "xS.DLL" || name == "a.txt" || name == "z.txt") << name << " was left behind";
+        }
+    }
+}
+
+TEST_F(ModuleUpdateTest, EveryFileOfThePackedFileIsReplacedTogether) {
+    SwitchOn();
+    const std::string folder = Root() + "/P/S_PKG/";
+    WriteTextFile(folder + "a.txt", "old a");
+    WriteZip(Source() + "xs.dll.zip", {{"a.txt", "new a"}, {"xS.DLL", "new module"}, {"sub/b.txt", "new b"}});
+    std::string error;
+    EXPECT_TRUE(UpdateModuleFile(Info(), Module(), false, error)) << error;
+    EXPECT_EQ("new module", ReadTextFile(Module()));
+    EXPECT_EQ("new a", ReadTextFile(folder + "a.txt"));
+    EXPECT_EQ("new b", ReadTextFile(folder + "sub/b.txt"));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(0u, entry.path().filename().string().find(".zuzu")) << "the staging folder stays behind";
 }
 
 TEST_F(ModuleUpdateTest, ATruncatedPackedFileIsRefused) {

@@ -230,6 +230,9 @@ void TfrmBaseGene::FormShow(TObject* sender) {
 }
 
 void TfrmBaseGene::RunWithParams(const Variant& p) {
+    // A close request posted before (a failed set-up) or during the run frees the form only after
+    // the run: the run processes messages while it still reads the form.
+    const TFormBusy busy(*this);
     const Variant x = p[1];
     PassedParams = x;
     bool checked = false;

@@ -75,6 +75,8 @@ bool TfrmBaseGene::RunServerModule(const std::string& jobNumber, const std::stri
     // The module is the program's own (ProgramId); the server class is not the module's business.
     (void)programId;
     (void)serverClass;
+    // The messages processed here may close the form; it is freed only after the run.
+    const TFormBusy busy(*this);
     ProcessPendingMessages();
     bool result = false;
     ServerModuleRaised = false;

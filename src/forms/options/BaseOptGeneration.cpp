@@ -148,11 +148,13 @@ double TfrmBaseOpt::ScheduledStart() {
         GetCycleMode();
         const std::string start = meStartDate ? DisplayToDateText(meStartDate->Text()) : std::string();
         Schedule.FirstRunDate = ComputeFirstRunDate(start);
-        if (protocol::CycleMode::FromVariant(Schedule.CycleMode).Kind == protocol::CycleMode::kHours) return Now();
-        date = ParseYYYYMMDD(Schedule.FirstRunDate);
+        // The time edits show the schedule's run time in every cycle mode, the hourly one too,
+        // although an hourly request starts at once.
         if (edHour && sePeriodHour) edHour->SetText(sePeriodHour->Text());
         if (edMin && sePeriodMin) edMin->SetText(sePeriodMin->Text());
         if (edSec) edSec->SetText("00");
+        if (protocol::CycleMode::FromVariant(Schedule.CycleMode).Kind == protocol::CycleMode::kHours) return Now();
+        date = ParseYYYYMMDD(Schedule.FirstRunDate);
     } else {
         const int type = DateFormatType();
         date = edDate ? ParseDateByType(Trim(edDate->Text()), type >= 1 && type <= 5 ? type : 1, DateSeparator()) : 0;
