@@ -34,7 +34,7 @@ public:
         out_.Write(
             "<!DOCTYPE html>\n<html lang=\"" + std::string(l.HtmlLang) + "\"><head><meta charset=\"utf-8\">\n<title>" +
             Escaped(h.Title) +
-            "</title>\n<style>body{font-family:\"Noto Sans CJK SC\",sans-serif;margin:16px;font-size:13px}"
+            "</title>\n<style>body{font-family:\"" + l.PdfFace + "\",sans-serif;margin:16px;font-size:13px}"
             "h1{font-size:20px;margin:0 0 4px}table{border-collapse:collapse;width:100%}"
             "th,td{border:1px solid #999;padding:2px 4px;text-align:left;vertical-align:top}"
             "th{background:#dde}tr.line td{background:#f6f6f6}td.num{text-align:right}"
