@@ -3,7 +3,8 @@
 #   <dir>/registry.ini        the registry stand-in naming <dir> as "ClientPath"
 #   <dir>/TrovaneC.ini        client settings (server on this machine)
 #   <dir>/automation.ini      automation classes and the service libraries beside it
-#   <dir>/hostdata.ini, messages.ini   what the host's objects answer
+#   <dir>/hostdata.ini, messages.ini   what the host's objects answer; messages.CHT.ini, messages.ENG.ini
+#                             the catalogue in the other interface languages
 #   <dir>/C_PKG/Kvtr42C.so    the plug-in;  <dir>/S_PKG/KVTR42S.so  its server module
 #   <dir>/MultiLanguage/CHS|CHT|ENG/*.Lng   the language packs
 #   <dir>/Log/  the logs
@@ -22,7 +23,7 @@ cd "$(dirname "$0")/.."
 build=$(realpath "$1")
 inst=$(realpath -m "$2")
 mkdir -p "$inst/Log" "$inst/C_PKG" "$inst/S_PKG"
-cp data/TrovaneC.ini data/automation.ini data/hostdata.ini data/messages.ini "$inst/"
+cp data/TrovaneC.ini data/automation.ini data/hostdata.ini data/messages*.ini "$inst/"
 rm -rf "$inst/MultiLanguage"
 cp -r data/MultiLanguage "$inst/"
 if [ -n "${KV_UI_CODEPAGE:-}" ]; then

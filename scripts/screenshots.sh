@@ -14,13 +14,15 @@ for lang in zh_CN zh_TW en; do
     zh_CN) codepage=936; langtype=CHS ;;
     # A Big5 interface: the form converts its texts on its first show.
     zh_TW) codepage=950; langtype=CHT ;;
-    # English captions are set through the model by component name, as a language pack does.
-    en) codepage=936; langtype=ENG; captions=(--captions "$PWD/data/screenshots/captions-en.txt") ;;
+    # English: the installation's English packs and messages.
+    en) codepage=437; langtype=ENG ;;
   esac
+  machine=zh_CN.GBK
+  [ "$codepage" = 950 ] && machine=zh_TW.BIG5
   sed -i "s/^LangType=.*/LangType=$langtype/" "$inst/TrovaneC.ini"
   printf '\n[CodePage]\nUICodePage=%s\n' "$codepage" >> "$inst/TrovaneC.ini"
   env ZNP_REGISTRY="$inst/registry.ini" ZNP_INSTALL="$inst" ZNP_AUTOMATION="$inst/automation.ini" \
-      ZNP_LIBRARY_PATH="$inst" LC_CTYPE=zh_CN.GBK QT_QPA_PLATFORM=offscreen \
+      ZNP_LIBRARY_PATH="$inst" LC_CTYPE=$machine QT_QPA_PLATFORM=offscreen \
       "$build/apps/qtshell/kvtr42-gui" --plugin "$inst/C_PKG/Kvtr42C.so" --screenshots "$out/$lang" "${captions[@]}"
 done
 echo "screenshots in $out"

@@ -14,6 +14,8 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
 packages+=(libcairo2-dev fonts-noto-cjk libcpp-httplib-dev poppler-utils chromium)
 # The Qt window of the forms.
 packages+=(qt6-base-dev)
+# The language-pack generator, which a test runs to see that the shipped packs are current.
+packages+=(python3)
 # PostgreSQL as the shared store of several application servers and runners (libpq), and the
 # server the tests and the deployment script start in folders of their own.
 packages+=(libpq-dev postgresql)

@@ -12,7 +12,11 @@ XML:
        characters and wording), with the few words it gets wrong for this program set right
   CHS  simplified Chinese: the built-in texts are simplified already, so only the language keys
 
-usage: tools/make_langpacks.py        (run from anywhere; needs the opencc command)
+It also writes the traditional-Chinese message catalogue data/messages.CHT.ini from
+data/messages.ini (the English one, data/messages.ENG.ini, is written by hand).
+
+usage: tools/make_langpacks.py [DATA_DIR]   (run from anywhere; needs the opencc command; writes
+       into data/ of the source tree, or into DATA_DIR: the tests compare the two)
 """
 import glob
 import os
@@ -24,7 +28,7 @@ from xml.sax.saxutils import quoteattr
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CHINESE = re.compile(r'[\u4e00-\u9fff]')
 PROPERTIES = ('Caption', 'Hint', 'HintWord')
-LISTS = ('Items.Strings', 'Lines.Strings')
+LISTS = ('Items.Strings', 'Lines.Strings', 'BeginWords.Strings', 'FinalWords.Strings', 'ChildHints.Strings')
 
 # The texts of the language keys, by section: key -> built-in (simplified) text.
 KEYS = {
@@ -54,6 +58,7 @@ KEYS = {
         'sEmptyProjName': '方案名不可空白!',
         'sReplaceProj': '此方案名已存在！是否将原来的方案替换为此方案?',
     },
+    'TfrmPortalUser': {'sUserId': '用户编号', 'sUserName': '用户名称'},
     'TfrmNotify': {
         'Cells00': '收件人', 'Cells10': '姓名', 'Cells20': '手机号码', 'Cells30': '邮箱地址',
         'Cells40': '类型', 'Cells50': '消息', 'Cells60': '短信', 'Cells70': '邮件',
@@ -90,11 +95,14 @@ DIALOGS = {
 
 
 # Words the character tables turn into the wrong traditional form in this program's sense.
-TRADITIONAL_FIXES = {'籤核': '簽核', '後臺': '後台', '型別': '類型', '稽核': '審核'}
+# Only characters the interface's own GB-to-Big5 conversion leaves as they are: a form converts
+# its pack texts once more on its first show ("後台" would come out as "後臺" there).
+TRADITIONAL_FIXES = {'籤核': '簽核', '型別': '類型', '稽核': '審核', '引數': '參數', '高階選項': '進階選項'}
 
 
 def load_table(path):
-    table = {}
+    """(Chinese -> English, {(class, component, attribute): value}) of the English table."""
+    table, places = {}, {}
     with open(path, encoding='utf-8') as f:
         for line in f:
             line = line.rstrip('\n')
@@ -102,8 +110,13 @@ def load_table(path):
                 continue
             zh, en = line.split('\t', 1)
             # "\r" stands for a carriage return.
-            table[zh.strip().replace('\\r', '\r')] = en.replace('\\r', '\r')
-    return table
+            en = en.replace('\\r', '\r')
+            if zh.startswith('@'):
+                cls, component, attribute = zh[1:].split('.', 2)
+                places[(cls, component, attribute)] = en
+            else:
+                table[zh.strip().replace('\\r', '\r')] = en
+    return table, places
 
 
 def parse_form(path):
@@ -160,20 +173,36 @@ def translate(text, table, missing):
     if stripped not in table:
         missing.add(stripped)
         return text
-    lead = text[:len(text) - len(text.lstrip())]
-    trail = text[len(text.rstrip()):]
-    return lead + table[stripped] + trail
+    # The blanks that line up a Chinese label would only push an English one aside.
+    return table[stripped]
+
+
+_traditional = {}
+
+
+def prepare_traditional(texts):
+    """Converts all Texts with one run of OpenCC (s2twp: Taiwan-standard characters and
+    wording), so that to_traditional only looks them up."""
+    todo = sorted({t for t in texts if CHINESE.search(t) and t not in _traditional})
+    if not todo:
+        return
+    # One text a line; line breaks inside a text are carried as a private character.
+    joined = '\n'.join(t.replace('\n', '\ue000') for t in todo) + '\n'
+    out = subprocess.run(['opencc', '-c', 's2twp.json'], input=joined.encode('utf-8'), capture_output=True,
+                         check=True).stdout.decode('utf-8')
+    lines = out.split('\n')
+    for text, converted in zip(todo, lines):
+        for wrong, right in TRADITIONAL_FIXES.items():
+            converted = converted.replace(wrong, right)
+        _traditional[text] = converted.replace('\ue000', '\n')
 
 
 def to_traditional(text):
     if not CHINESE.search(text):
         return text
-    out = subprocess.run(['opencc', '-c', 's2twp.json'], input=text.encode('utf-8'), capture_output=True,
-                         check=True).stdout.decode('utf-8')
-    out = out[:-1] if out.endswith('\n') and not text.endswith('\n') else out
-    for wrong, right in TRADITIONAL_FIXES.items():
-        out = out.replace(wrong, right)
-    return out
+    if text not in _traditional:
+        prepare_traditional([text])
+    return _traditional[text]
 
 
 def xml_value(text):
@@ -196,8 +225,51 @@ def write_pack(path, root, components, keys):
         f.write('\n'.join(out) + '\n')
 
 
-def main():
-    table = load_table(os.path.join(ROOT, 'tools', 'langpacks', 'ENG.tsv'))
+def with_places(cls, components, places, unused):
+    """Components with the English table's place-bound attributes laid over them."""
+    out = [(name, list(attrs)) for name, attrs in components]
+    for (pcls, component, attribute), value in places.items():
+        if pcls != cls:
+            continue
+        unused.discard((pcls, component, attribute))
+        entry = next((attrs for name, attrs in out if name == component), None)
+        if entry is None:
+            out.append((component, [(attribute, value)]))
+            continue
+        for i, (a, _) in enumerate(entry):
+            if a == attribute:
+                entry[i] = (attribute, value)
+                break
+        else:
+            entry.append((attribute, value))
+    return out
+
+
+def write_catalogue(source, target):
+    """The traditional-Chinese message catalogue from the simplified one: every text converted,
+    sections, numbers and placeholders kept."""
+    lines = open(source, encoding='utf-8').read().split('\n')
+    texts = [line.split('=', 1)[1] for line in lines if '=' in line and not line.startswith(';')]
+    prepare_traditional(texts)
+    out = ["; The host's message catalogue in traditional Chinese, made from messages.ini by",
+           '; tools/make_langpacks.py (do not edit; edit messages.ini and run the tool). The manager',
+           "; answers from it when the installation's interface code page is 950."]
+    for line in lines:
+        if line.startswith(';'):
+            continue
+        if '=' in line:
+            number, text = line.split('=', 1)
+            line = number + '=' + to_traditional(text)
+        out.append(line)
+    while out and out[-1] == '':
+        out.pop()
+    with open(target, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(out) + '\n')
+
+
+def main(argv):
+    data = os.path.abspath(argv[1]) if len(argv) > 1 else os.path.join(ROOT, 'data')
+    table, places = load_table(os.path.join(ROOT, 'tools', 'langpacks', 'ENG.tsv'))
     packs = {}
     for path in sorted(glob.glob(os.path.join(ROOT, 'src', '**', '*.form'), recursive=True)):
         cls, form, components = parse_form(path)
@@ -217,26 +289,36 @@ def main():
         packs[cls] = (form, components)
     for cls in KEYS:
         packs.setdefault(cls, (cls, []))
+    prepare_traditional([v for _, (_, comps) in packs.items() for _, attrs in comps for _, v in attrs] +
+                        [v for keys in KEYS.values() for v in keys.values()])
 
     missing = set()
-    out = os.path.join(ROOT, 'data', 'MultiLanguage')
+    unused = set(places)
+    out = os.path.join(data, 'MultiLanguage')
     for cls, (form, components) in sorted(packs.items()):
         keys = list(KEYS.get(cls, {}).items())
         if not keys and not any(attrs for _, attrs in components):
             continue  # nothing of this class to translate
         eng = [(n, [(a, translate(v, table, missing)) for a, v in attrs]) for n, attrs in components]
+        eng = with_places(cls, eng, places, unused)
         write_pack(os.path.join(out, 'ENG', cls + '.Lng'), form, eng,
                    [(k, translate(v, table, missing)) for k, v in keys])
         cht = [(n, [(a, to_traditional(v)) for a, v in attrs]) for n, attrs in components]
         write_pack(os.path.join(out, 'CHT', cls + '.Lng'), form, cht, [(k, to_traditional(v)) for k, v in keys])
         if keys:
             write_pack(os.path.join(out, 'CHS', cls + '.Lng'), form, [], keys)
+    write_catalogue(os.path.join(ROOT, 'data', 'messages.ini'), os.path.join(data, 'messages.CHT.ini'))
+    failed = 0
     if missing:
         sys.stderr.write('No English text in tools/langpacks/ENG.tsv for:\n' +
                          ''.join(f'  {m!r}\n' for m in sorted(missing)))
-        return 1
-    return 0
+        failed = 1
+    if unused:
+        sys.stderr.write('tools/langpacks/ENG.tsv names places no pack has:\n' +
+                         ''.join(f'  @{c}.{n}.{a}\n' for c, n, a in sorted(unused)))
+        failed = 1
+    return failed
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv))

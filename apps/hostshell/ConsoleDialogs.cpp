@@ -1,6 +1,7 @@
 #include "ConsoleDialogs.h"
 
 #include <iostream>
+#include <utility>
 
 #include "Kvtr42C/Variant.h"
 #include "platform/Forms.h"
@@ -8,22 +9,40 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 
+namespace {
+
+// The installation's code pages: [interface, database].
+std::pair<std::string, std::string> InstallationCodePages() {
+    znp::Registry registry;
+    std::string folder;
+    if (registry.OpenKeyReadOnly("Software\\ZNP\\Trovane")) folder = registry.ReadString("ClientPath");
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string machine = znp::AnsiCodePage();
+    if (folder.empty()) return {machine, "936"};
+    const znp::IniFile settings(folder + "TrovaneC.ini");
+    const std::string ui = settings.ReadString("CodePage", "UICodePage", machine);
+    return {ui == "936" || ui == "950" || ui == "437" ? ui : machine, settings.ReadString("CodePage", "DBCodePage", "936")};
+}
+
+}  // namespace
+
 std::string InterfaceCodePage() {
+    static const std::string codePage = InstallationCodePages().first;
+    return codePage;
+}
+
+std::string DisplayCodePage() {
+    // An English interface shows its data in the database's code page (its own texts are
+    // ASCII), as the window does.
     static const std::string codePage = [] {
-        znp::Registry registry;
-        std::string folder;
-        if (registry.OpenKeyReadOnly("Software\\ZNP\\Trovane")) folder = registry.ReadString("ClientPath");
-        if (!folder.empty() && folder.back() != '/') folder += '/';
-        const std::string machine = znp::AnsiCodePage();
-        if (folder.empty()) return machine;
-        const std::string ui = znp::IniFile(folder + "TrovaneC.ini").ReadString("CodePage", "UICodePage", machine);
-        return ui == "936" || ui == "950" || ui == "437" ? ui : machine;
+        const auto [ui, db] = InstallationCodePages();
+        return ui == "437" && (db == "936" || db == "950") ? db : ui;
     }();
     return codePage;
 }
 
 std::string ToTerminal(const std::string& text) {
-    std::u16string wide = znp::BytesToWide(text, InterfaceCodePage());
+    std::u16string wide = znp::BytesToWide(text, DisplayCodePage());
     std::string out = znp::WideToBytes(wide, "65001");
     for (char& c : out)
         if (c == '\r') c = '\n';
@@ -31,7 +50,7 @@ std::string ToTerminal(const std::string& text) {
 }
 
 std::string FromTerminal(const std::string& text) {
-    return znp::WideToBytes(znp::BytesToWide(text, "65001"), InterfaceCodePage());
+    return znp::WideToBytes(znp::BytesToWide(text, "65001"), DisplayCodePage());
 }
 
 znp::TModalResult ConsoleDialogs::ShowMessageBox(const znp::MessageBoxRequest& request) {

@@ -22,6 +22,8 @@ public:
 // ("UICodePage" of section "CodePage" in its TrovaneC.ini, found through the registry stand-in's
 // "ClientPath"), else the machine's.
 std::string InterfaceCodePage();
+// The code page its texts are read in: the interface's, the database's for English (437).
+std::string DisplayCodePage();
 
 // A text of the user-interface code page in the terminal's encoding (UTF-8), and back.
 std::string ToTerminal(const std::string& text);

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     // The interface's code page decides how the model's byte texts read.
     znp::TTrovaneIniC settings;
-    const std::string codePage = settings.UICodePage().empty() ? std::string("936") : settings.UICodePage();
+    const std::string codePage = settings.UICodePage().empty() ? std::string("936") : settings.DisplayCodePage();
     auto dialogs = std::make_shared<znp::view::QtDialogs>(codePage);
     znp::Application().SetDialogs(dialogs);
     znp::view::InstallPopupMenus();

@@ -13,6 +13,23 @@ namespace znp::webviewer {
 
 namespace fs = std::filesystem;
 
+// The site's own texts in the language of the address's "Culture" ("en", "zh-CHT", else
+// simplified Chinese): the requester's interface language, as the report form sends it.
+struct SiteTexts {
+    const char* Lang;
+    const char* List;
+    const char* BadRequest;
+    const char* TooLong;
+    const char* Repeated;  // followed by the key, then RepeatedAfter
+    const char* RepeatedAfter;
+    const char* BadTable;
+    const char* BadReportId;
+    const char* NotFound;
+    const char* NotFoundText;
+    const char* ReadFailed;
+    const char* ReadFailedText;
+};
+
 namespace {
 
 constexpr std::size_t kMaxValue = 256;
@@ -34,12 +51,33 @@ std::string Html(const std::string& text) {
     return out;
 }
 
-ReportViewer::Answer Page(int status, const std::string& title, const std::string& text) {
+const SiteTexts kSimplified = {"zh-CN", "报表清单", "请求无效", "查询参数过长", "查询参数 ", " 重复且不一致",
+                               "MainTable 应为字母、数字、\"-\" 或 \"_\" 组成的报表名", "ReportID 无效", "报表不存在",
+                               "找不到此报表, 可能尚未产生或已被删除", "读取失败", "无法读取报表"};
+const SiteTexts kTraditional = {"zh-TW", "報表清單", "請求無效", "查詢參數過長", "查詢參數 ", " 重複且不一致",
+                                "MainTable 應為字母、數字、\"-\" 或 \"_\" 組成的報表名", "ReportID 無效", "報表不存在",
+                                "找不到此報表, 可能尚未產生或已被刪除", "讀取失敗", "無法讀取報表"};
+const SiteTexts kEnglish = {"en", "Reports", "Bad request", "A query value is too long.", "The query key ",
+                            " is given twice with different values.",
+                            "MainTable must be a report name of letters, digits, \"-\" and \"_\".",
+                            "ReportID is not valid.", "Report not found",
+                            "There is no such report; it may not have been made yet, or it was deleted.", "Read error",
+                            "The report could not be read."};
+
+const SiteTexts& TextsFor(const std::string& culture) {
+    std::string lower = culture;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.rfind("en", 0) == 0) return kEnglish;
+    if (lower == "zh-cht" || lower == "zh-tw" || lower == "zh-hk") return kTraditional;
+    return kSimplified;
+}
+
+ReportViewer::Answer Page(int status, const std::string& title, const std::string& text, const SiteTexts& t = kSimplified) {
     ReportViewer::Answer a;
     a.Status = status;
-    a.Body = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + Html(title) +
-             "</title></head><body><h1>" + Html(title) + "</h1><p>" + Html(text) +
-             "</p><p><a href=\"/\">报表清单</a></p></body></html>\n";
+    a.Body = "<!DOCTYPE html>\n<html lang=\"" + std::string(t.Lang) + "\"><head><meta charset=\"utf-8\"><title>" +
+             Html(title) + "</title></head><body><h1>" + Html(title) + "</h1><p>" + Html(text) + "</p><p><a href=\"/\">" +
+             t.List + "</a></p></body></html>\n";
     return a;
 }
 
@@ -101,20 +139,27 @@ bool ReportViewer::Running() const { return server_->is_running(); }
 
 ReportViewer::Answer ReportViewer::ReportView(const std::multimap<std::string, std::string>& query) {
     std::map<std::string, std::string> keys;
+    std::string culture;
     for (const auto& [key, value] : query) {
-        if (key.size() > 64 || value.size() > kMaxValue) return Page(414, "请求无效", "查询参数过长");
         std::string lower = key;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (keys.count(lower) && keys[lower] != value) return Page(400, "请求无效", "查询参数 " + key + " 重复且不一致");
+        if (lower == "culture" && value.size() <= 16) culture = value;
+    }
+    const SiteTexts& t = TextsFor(culture);
+    for (const auto& [key, value] : query) {
+        if (key.size() > 64 || value.size() > kMaxValue) return Page(414, t.BadRequest, t.TooLong, t);
+        std::string lower = key;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (keys.count(lower) && keys[lower] != value) return Page(400, t.BadRequest, t.Repeated + key + t.RepeatedAfter, t);
         keys[lower] = value;
     }
     const std::string table = keys["maintable"];
     const std::string report = keys["reportid"];
-    if (!PlainName(table)) return Page(400, "请求无效", "MainTable 应为字母、数字、\"-\" 或 \"_\" 组成的报表名");
-    if (!report.empty() && !PlainName(report)) return Page(400, "请求无效", "ReportID 无效");
+    if (!PlainName(table)) return Page(400, t.BadRequest, t.BadTable, t);
+    if (!report.empty() && !PlainName(report)) return Page(400, t.BadRequest, t.BadReportId, t);
     const std::string path = (fs::path(folder_) / (table + ".html")).string();
     Answer failure;
-    auto body = Load(path, failure);
+    auto body = Load(path, failure, t);
     if (!body) return failure;
     Answer a;
     if (body->empty()) {
@@ -125,10 +170,10 @@ ReportViewer::Answer ReportViewer::ReportView(const std::multimap<std::string, s
     return a;
 }
 
-std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, Answer& failure) {
+std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, Answer& failure, const SiteTexts& t) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        failure = Page(404, "报表不存在", "找不到此报表, 可能尚未产生或已被删除");
+        failure = Page(404, t.NotFound, t.NotFoundText, t);
         return nullptr;
     }
     const long long stamp = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
@@ -143,7 +188,7 @@ std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, A
     std::ostringstream text;
     text << in.rdbuf();
     if (!in && !in.eof()) {
-        failure = Page(500, "读取失败", "无法读取报表");
+        failure = Page(500, t.ReadFailed, t.ReadFailedText, t);
         return nullptr;
     }
     auto body = std::make_shared<const std::string>(text.str());

@@ -17,6 +17,9 @@ class Server;
 
 namespace znp::webviewer {
 
+// The site's own texts in one language.
+struct SiteTexts;
+
 class ReportViewer {
 public:
     explicit ReportViewer(std::string reportsFolder);
@@ -53,7 +56,7 @@ private:
     std::map<std::string, Cached> cache_;
     std::size_t cachedBytes_ = 0;
 
-    std::shared_ptr<const std::string> Load(const std::string& path, Answer& failure);
+    std::shared_ptr<const std::string> Load(const std::string& path, Answer& failure, const SiteTexts& texts);
 };
 
 // True for a plain name: 1-100 characters of letters, digits, "-" and "_".

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/IniFile.h"
+#include "platform/SystemInfo.h"
+
 namespace znp::host {
 
 namespace {
@@ -38,7 +41,26 @@ void HostData::EnsureLoaded() {
     namespace fs = std::filesystem;
     // Missing files leave the data empty: every question then gets its "not found" answer.
     messages_.Load((fs::path(folder_) / "messages.ini").string());
+    // The catalogue of the installation's interface language; a number it lacks is answered
+    // from the simplified-Chinese one, which has them all.
+    language_ = DataFile();
+    const std::string code = LanguageCode(InterfaceCodePage(folder_));
+    if (!code.empty()) language_.Load((fs::path(folder_) / ("messages." + code + ".ini")).string());
     data_.Load((fs::path(folder_) / "hostdata.ini").string());
+}
+
+std::string HostData::InterfaceCodePage(const std::string& folder) {
+    std::string machine = znp::AnsiCodePage();
+    if (machine != "936" && machine != "950") machine = "437";
+    if (folder.empty()) return machine;
+    namespace fs = std::filesystem;
+    return znp::IniFile((fs::path(folder) / "TrovaneC.ini").string()).ReadString("CodePage", "UICodePage", machine);
+}
+
+std::string HostData::LanguageCode(const std::string& codePage) {
+    if (codePage == "950") return "CHT";
+    if (codePage == "437") return "ENG";
+    return "";
 }
 
 const DataFile& HostData::Data() {
@@ -50,8 +72,9 @@ std::string HostData::Message(const std::string& type, const std::string& number
     EnsureLoaded();
     long wanted = NumberOf(number);
     if (wanted >= 0) {
-        for (const auto& [key, text] : messages_.Section(type))
-            if (NumberOf(key) == wanted) return text;
+        for (const DataFile* catalogue : {&language_, &messages_})
+            for (const auto& [key, text] : catalogue->Section(type))
+                if (NumberOf(key) == wanted) return text;
     }
     return "未定义的讯息: " + type + ";" + number;
 }

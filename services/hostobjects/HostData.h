@@ -6,6 +6,10 @@
 //   messages.ini   the message catalogue: a section per type letter ("[E]", "[W]", "[I]", ...)
 //                  and "number=text" lines; numbers are matched by value ("38" = "000038"),
 //                  placeholders are "%s" in argument order;
+//   messages.CHT.ini, messages.ENG.ini   the same catalogue in traditional Chinese and English,
+//                  chosen by the interface code page of the installation's client settings
+//                  (TrovaneC.ini, [CodePage] UICodePage: 950, 437; by default the machine's);
+//                  a number missing there is answered from messages.ini;
 //   hostdata.ini   everything else the objects answer (sections documented in the file).
 //
 // Both files are UTF-8; the objects answer in code page 936 (DataFile). The files are read at the
@@ -31,8 +35,14 @@ public:
     const std::string& Folder() const { return folder_; }
     void SetFolder(const std::string& folder);
 
-    // The catalogue text of a message, or a text that names the missing message.
+    // The catalogue text of a message in the installation's interface language, or a text that
+    // names the missing message.
     std::string Message(const std::string& type, const std::string& number);
+    // The interface code page of the installation in Folder: its client settings' "UICodePage",
+    // else the machine's ("936", "950", otherwise "437").
+    static std::string InterfaceCodePage(const std::string& folder);
+    // "CHT" for 950, "ENG" for 437, "" for the simplified-Chinese catalogue.
+    static std::string LanguageCode(const std::string& codePage);
     // System parameters in file order: the section "SysInfo", overlaid by "SysInfo.<CompanyId>".
     DataFile::Entries SysParams(const std::string& companyId);
     // Next value of a counter of a company, from 1.
@@ -44,6 +54,7 @@ private:
     std::string folder_;
     bool loaded_ = false;
     DataFile messages_;
+    DataFile language_;
     DataFile data_;
     std::map<std::pair<std::string, std::string>, int> counters_;
 

@@ -11,6 +11,9 @@
 // ("KVTR42" + job number + report number + layout code), so the web viewer finds them; a direct
 // query without a job gets a name of its own. The status text says how many orders were listed
 // and where the files are; a job that cannot run raises with the reason.
+// The report's own texts and the status text are in the requester's interface language: the
+// code page of the twelve-element array's last element (the form's, or the one the job runner
+// passes), for a batch run the installation's.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -23,6 +26,8 @@
 #include "Kvtr42C/SvrController.h"
 #include "RepairCallReport.h"
 #include "platform/ClassRegistry.h"
+#include "platform/IniFile.h"
+#include "platform/SystemInfo.h"
 
 namespace {
 
@@ -32,6 +37,14 @@ namespace fs = std::filesystem;
 std::string InstallationFolder() {
     const char* install = getenv("ZNP_INSTALL");
     return install && *install ? std::string(install) : fs::temp_directory_path().string();
+}
+
+// The interface code page of the installation's client settings, else the machine's: the
+// language of a batch run, whose parameters do not carry the requester's.
+std::string InstallationCodePage() {
+    std::string machine = znp::AnsiCodePage();
+    if (machine != "936" && machine != "950") machine = "437";
+    return znp::IniFile((fs::path(InstallationFolder()) / "TrovaneC.ini").string()).ReadString("CodePage", "UICodePage", machine);
 }
 
 std::string TodayText() {
@@ -97,7 +110,7 @@ private:
             throw EBadCondition("作业需要十二项 (或批次作业七项) 的参数数组");
         const int low = params.LowBound();
         const int count = params.HighBound() - low + 1;
-        std::string job, layout, company, user, report, kind;
+        std::string job, layout, company, user, report, kind, codePage;
         const znp::Variant* values = nullptr;
         if (count == 12) {
             job = Text(params[low]);
@@ -107,16 +120,20 @@ private:
             values = &params[low + 5];
             kind = Text(params[low + 7]);
             report = Text(params[low + 8]);
+            // The requester's interface code page: the report speaks the requester's language.
+            codePage = Text(params[low + 11]);
         } else if (count == 7) {
             job = Text(params[low]);
             company = Text(params[low + 1]);
             user = Text(params[low + 2]);
             values = &params[low + 3];
             report = Text(params[low + 5]);
+            codePage = InstallationCodePage();
         } else {
             throw EBadCondition("参数数组有 " + std::to_string(count) + " 项, 应为十二项 (或批次作业七项)");
         }
         ReportRun run;
+        run.Language = LanguageOfCodePage(codePage);
         run.Conditions = ReadConditions(*values, layout);
         run.Company = company;
         run.User = user;
@@ -132,7 +149,7 @@ private:
         if (!znp::storage::DatabaseExists(path))
             throw znp::storage::EStorageError("没有安装数据库 " + (path == ":memory:" ? std::string("(未设定 ZNP_INSTALL)") : path));
         znp::storage::Database db(path);
-        return RunReport(db, run).StatusText();
+        return RunReport(db, run).StatusText(run.Language);
     }
 };
 

@@ -14,18 +14,21 @@ public:
 
     void Begin(const ReportHeader& header) override {
         details_ = header.Details;
+        labels_ = &header.Labels();
         out_.Write("\xEF\xBB\xBF");
-        std::string head = "单别,单号,单据日期,审核日期,客户编号,客户名称,接单人员,人员姓名,审核状态,状态码,派工码,产品,序号,故障描述";
-        if (details_) head += ",项次,料号,品名,数量,单价,金额";
-        Field(head, false);
-        out_.Write("\r\n");
+        line_.clear();
+        for (const char* column : labels_->CsvColumns) Add(column);
+        if (details_)
+            for (const char* column : labels_->CsvLineColumns) Add(column);
+        line_ += "\r\n";
+        out_.Write(line_);
     }
 
     void Order(const OrderRow& o) override {
         line_.clear();
         Add(o.Type), Add(o.Number), AddDate(o.DocDate), AddDate(o.ApprovalDate), Add(o.CustomerId), Add(o.CustomerName),
-            Add(o.StaffId), Add(o.StaffName), Add(ApprovalName(o.Approval)), Add(StatusName(o.Status)),
-            Add(DispatchName(o.Dispatch)), Add(o.Product), Add(o.SerialNo), Add(o.Fault);
+            Add(o.StaffId), Add(o.StaffName), Add(Name(labels_->Approvals, 4, o.Approval)),
+            Add(Name(labels_->Statuses, 6, o.Status)), Add(Name(labels_->Dispatches, 3, o.Dispatch)), Add(o.Product), Add(o.SerialNo), Add(o.Fault);
         if (details_) line_ += ",,,,,,";
         line_ += "\r\n";
         out_.Write(line_);
@@ -46,6 +49,7 @@ public:
 private:
     OutFile out_;
     bool details_ = false;
+    const ReportLabels* labels_ = &LabelsFor(ReportLanguage::Simplified);
     std::string line_;
 
     // A field, quoted when it holds a separator, a quote or a line break.
@@ -66,7 +70,6 @@ private:
     void AddDate(const std::string& date) {
         Add(date.size() == 8 ? date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2) : date);
     }
-    void Field(const std::string& dbText, bool) { out_.Write(DbToUtf8(dbText)); }
 };
 
 }  // namespace

@@ -29,36 +29,44 @@ public:
 
     void Begin(const ReportHeader& h) override {
         header_ = h;
+        const ReportLabels& l = h.Labels();
+        // Every fixed text goes through Escaped like the data: the page is UTF-8 throughout.
         out_.Write(
-            "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">\n<title>" + Escaped(h.Title) +
-            "</title>\n<style>body{font-family:\"Noto Sans CJK SC\",sans-serif;margin:16px;font-size:13px}"
+            "<!DOCTYPE html>\n<html lang=\"" + std::string(l.HtmlLang) + "\"><head><meta charset=\"utf-8\">\n<title>" +
+            Escaped(h.Title) +
+            "</title>\n<style>body{font-family:\"" + l.PdfFace + "\",sans-serif;margin:16px;font-size:13px}"
             "h1{font-size:20px;margin:0 0 4px}table{border-collapse:collapse;width:100%}"
             "th,td{border:1px solid #999;padding:2px 4px;text-align:left;vertical-align:top}"
             "th{background:#dde}tr.line td{background:#f6f6f6}td.num{text-align:right}"
             ".meta{margin:2px 0}.cond{color:#333}.note{margin-top:12px}.sign span{display:inline-block;min-width:12em}"
             "</style></head><body>\n");
-        out_.Write("<h1 id=\"title\">" + Escaped(h.Title) + "</h1>\n<div class=\"meta\">公司: " + Escaped(h.Company) +
-                   " &nbsp; 制表人: " + Escaped(h.User) + " &nbsp; 制表日期: " + Escaped(h.PrintDate) + "</div>\n");
+        const std::string sep = l.Separator;
+        out_.Write("<h1 id=\"title\">" + Escaped(h.Title) + "</h1>\n<div class=\"meta\">" + Escaped(l.Company + sep) +
+                   Escaped(h.Company) + " &nbsp; " + Escaped(l.User + sep) + Escaped(h.User) + " &nbsp; " +
+                   Escaped(l.PrintDate + sep) + Escaped(h.PrintDate) + "</div>\n");
         for (const auto& c : h.Conditions) out_.Write("<div class=\"cond\">" + Escaped(c) + "</div>\n");
-        out_.Write("<table id=\"orders\"><thead><tr><th>单号</th><th>单据日期</th><th>审核日期</th><th>客户</th>"
-                   "<th>接单人员</th><th>审核状态</th><th>状态码</th><th>派工码</th><th>产品</th><th>序号</th>"
-                   "<th>故障描述</th></tr></thead>\n<tbody>\n");
+        std::string head = "<table id=\"orders\"><thead><tr>";
+        for (const char* column : l.Columns) head += "<th>" + Escaped(column) + "</th>";
+        out_.Write(head + "</tr></thead>\n<tbody>\n");
     }
 
     void Order(const OrderRow& o) override {
+        const ReportLabels& l = header_.Labels();
         row_.clear();
         row_ += "<tr class=\"order\"><td>" + Escaped(o.Type) + "-" + Escaped(o.Number) + "</td><td>" +
                 FormatDate(o.DocDate, header_.DateType) + "</td><td>" + FormatDate(o.ApprovalDate, header_.DateType) +
                 "</td><td>" + Escaped(o.CustomerId) + " " + Escaped(o.CustomerName) + "</td><td>" + Escaped(o.StaffId) +
-                " " + Escaped(o.StaffName) + "</td><td>" + Escaped(ApprovalName(o.Approval)) + "</td><td>" +
-                Escaped(StatusName(o.Status)) + "</td><td>" + Escaped(DispatchName(o.Dispatch)) + "</td><td>" +
+                " " + Escaped(o.StaffName) + "</td><td>" + Escaped(Name(l.Approvals, 4, o.Approval)) + "</td><td>" +
+                Escaped(Name(l.Statuses, 6, o.Status)) + "</td><td>" + Escaped(Name(l.Dispatches, 3, o.Dispatch)) +
+                "</td><td>" +
                 Escaped(o.Product) + "</td><td>" + Escaped(o.SerialNo) + "</td><td>" + Escaped(o.Fault) + "</td></tr>\n";
         out_.Write(row_);
     }
 
     void Line(const OrderRow&, const LineRow& l) override {
         row_.clear();
-        row_ += "<tr class=\"line\"><td></td><td colspan=\"2\">&nbsp;&nbsp;项次 " + std::to_string(l.LineNo) + "</td><td>" +
+        row_ += "<tr class=\"line\"><td></td><td colspan=\"2\">&nbsp;&nbsp;" + Escaped(header_.Labels().LineNo) + " " +
+                std::to_string(l.LineNo) + "</td><td>" +
                 Escaped(l.PartNo) + "</td><td colspan=\"3\">" + Escaped(l.PartName) + "</td><td class=\"num\">" +
                 std::to_string(l.Qty) + "</td><td class=\"num\">" + FormatAmount(l.Price) +
                 "</td><td class=\"num\" colspan=\"2\">" + FormatAmount(l.Price * static_cast<double>(l.Qty)) + "</td></tr>\n";
@@ -67,11 +75,8 @@ public:
 
     void End(const ReportTotals& t) override {
         out_.Write("</tbody></table>\n");
-        if (t.Orders == 0) out_.Write("<p id=\"empty\">" + Escaped("没有符合条件的叫修单") + "</p>\n");
-        std::string totals = "合计: " + std::to_string(t.Orders) + " 张叫修单";
-        if (header_.Details)
-            totals += ", " + std::to_string(t.Lines) + " 项, 数量 " + std::to_string(t.Qty) + ", 金额 " + FormatAmount(t.Amount);
-        out_.Write("<p id=\"totals\">" + Escaped(totals) + "</p>\n");
+        if (t.Orders == 0) out_.Write("<p id=\"empty\">" + Escaped(header_.Labels().NoOrders) + "</p>\n");
+        out_.Write("<p id=\"totals\">" + Escaped(TotalsText(header_.Labels(), t, header_.Details)) + "</p>\n");
         if (!header_.SignOff.Empty()) Block("sign", header_.SignOff);
         if (!header_.Footer.Empty()) Block("note", header_.Footer);
         out_.Write("</body></html>\n");

@@ -55,6 +55,14 @@ std::string FormatAmount(double value) {
     return text;
 }
 
+std::string TotalsText(const ReportLabels& l, const ReportTotals& t, bool details) {
+    std::string text = l.TotalBefore + std::to_string(t.Orders) + l.TotalAfter;
+    if (details)
+        text += ", " + std::to_string(t.Lines) + l.LinesAfter + l.QtyBefore + std::to_string(t.Qty) + l.AmountBefore +
+                FormatAmount(t.Amount);
+    return text;
+}
+
 std::string LayoutName(const std::string& code) {
     if (code == "A") return "A 依单据日期, 含单身明细";
     if (code == "B") return "B 依单据日期";

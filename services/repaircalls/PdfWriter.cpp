@@ -18,17 +18,15 @@ namespace znp::repaircalls {
 namespace {
 
 constexpr double kWidth = 842, kHeight = 595, kMargin = 28, kRow = 11.5, kFont = 7.5;
-const char* const kFace = "Noto Sans CJK SC";
 
+// The columns: where they start and how many bytes of a cell they show. The heads are the
+// report language's.
 struct Column {
     double X;
-    const char* Head;
     std::size_t MaxBytes;
 };
-const Column kColumns[] = {{kMargin, "单号", 20},        {118, "单据日期", 12}, {168, "审核日期", 12},
-                           {218, "客户", 30},            {350, "接单人员", 14}, {412, "审核状态", 8},
-                           {450, "状态码", 12},          {510, "派工码", 8},    {552, "产品", 26},
-                           {665, "序号", 12},            {722, "故障描述", 24}};
+const Column kColumns[] = {{kMargin, 20}, {118, 12}, {168, 12}, {218, 30}, {350, 14}, {412, 8},
+                           {450, 12},     {510, 8},  {552, 26}, {665, 12}, {722, 24}};
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<OutFile*>(closure)->Write(reinterpret_cast<const char*>(data), length);
@@ -40,7 +38,6 @@ public:
     explicit PdfWriter(const std::string& path) : out_(path) {
         surface_ = cairo_pdf_surface_create_for_stream(WriteToFile, &out_, kWidth, kHeight);
         cr_ = cairo_create(surface_);
-        cairo_select_font_face(cr_, kFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     }
     ~PdfWriter() override {
         if (cr_) cairo_destroy(cr_);
@@ -49,6 +46,8 @@ public:
 
     void Begin(const ReportHeader& h) override {
         header_ = h;
+        labels_ = &h.Labels();
+        cairo_select_font_face(cr_, labels_->PdfFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, DbToUtf8(h.Title).c_str());
         footLines_ = 0;
         if (h.Footer.EveryPage) footLines_ += Lines(h.Footer);
@@ -63,9 +62,9 @@ public:
                                      FormatDate(o.ApprovalDate, header_.DateType),
                                      o.CustomerId + " " + o.CustomerName,
                                      o.StaffId + " " + o.StaffName,
-                                     ApprovalName(o.Approval),
-                                     StatusName(o.Status),
-                                     DispatchName(o.Dispatch),
+                                     Name(labels_->Approvals, 4, o.Approval),
+                                     Name(labels_->Statuses, 6, o.Status),
+                                     Name(labels_->Dispatches, 3, o.Dispatch),
                                      o.Product,
                                      o.SerialNo,
                                      o.Fault};
@@ -77,12 +76,12 @@ public:
     void Line(const OrderRow&, const LineRow& l) override {
         NeedRows(1);
         cairo_set_source_rgb(cr_, 0.25, 0.25, 0.25);
-        Text(kMargin + 18, y_, "项次 " + std::to_string(l.LineNo));
+        Text(kMargin + 18, y_, labels_->LineNo + (" " + std::to_string(l.LineNo)));
         Text(118, y_, l.PartNo);
         Text(168, y_, CutDbText(l.PartName, 24));
-        Text(300, y_, "数量 " + std::to_string(l.Qty));
-        Text(350, y_, "单价 " + FormatAmount(l.Price));
-        Text(430, y_, "金额 " + FormatAmount(l.Price * static_cast<double>(l.Qty)));
+        Text(300, y_, labels_->Qty + (" " + std::to_string(l.Qty)));
+        Text(350, y_, labels_->Price + (" " + FormatAmount(l.Price)));
+        Text(430, y_, labels_->Amount + (" " + FormatAmount(l.Price * static_cast<double>(l.Qty))));
         FlushText();
         cairo_set_source_rgb(cr_, 0, 0, 0);
         y_ += kRow;
@@ -94,13 +93,10 @@ public:
         NeedRows(closing);
         y_ += kRow / 2;
         if (t.Orders == 0) {
-            Text(kMargin, y_, "没有符合条件的叫修单");
+            Text(kMargin, y_, labels_->NoOrders);
             y_ += kRow;
         }
-        std::string totals = "合计: " + std::to_string(t.Orders) + " 张叫修单";
-        if (header_.Details)
-            totals += ", " + std::to_string(t.Lines) + " 项, 数量 " + std::to_string(t.Qty) + ", 金额 " + FormatAmount(t.Amount);
-        Text(kMargin, y_, totals);
+        Text(kMargin, y_, TotalsText(*labels_, t, header_.Details));
         y_ += kRow;
         if (!header_.SignOff.EveryPage) BlockAt(header_.SignOff);
         if (!header_.Footer.EveryPage) BlockAt(header_.Footer);
@@ -123,6 +119,7 @@ private:
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     ReportHeader header_;
+    const ReportLabels* labels_ = &LabelsFor(ReportLanguage::Simplified);
     int page_ = 0;
     int footLines_ = 0;
     double y_ = 0;
@@ -218,9 +215,11 @@ private:
         SetSize(15);
         Text(kMargin, y_, header_.Title);
         SetSize(kFont);
-        Text(kWidth - kMargin - 60, y_, "第 " + std::to_string(page_) + " 页");
+        Text(kWidth - kMargin - 60, y_, labels_->PageBefore + std::to_string(page_) + labels_->PageAfter);
         y_ += kRow * 1.4;
-        Text(kMargin, y_, "公司: " + header_.Company + "    制表人: " + header_.User + "    制表日期: " + header_.PrintDate);
+        const std::string sep = labels_->Separator;
+        Text(kMargin, y_, labels_->Company + sep + header_.Company + "    " + labels_->User + sep + header_.User + "    " +
+                              labels_->PrintDate + sep + header_.PrintDate);
         y_ += kRow;
         if (page_ == 1) {
             for (const auto& c : header_.Conditions) {
@@ -234,7 +233,7 @@ private:
         cairo_move_to(cr_, kMargin, y_ - kRow + 2);
         cairo_line_to(cr_, kWidth - kMargin, y_ - kRow + 2);
         cairo_stroke(cr_);
-        for (const Column& c : kColumns) Text(c.X, y_, c.Head);
+        for (std::size_t i = 0; i < std::size(kColumns); ++i) Text(kColumns[i].X, y_, labels_->Columns[i]);
         FlushText();
         cairo_move_to(cr_, kMargin, y_ + 3);
         cairo_line_to(cr_, kWidth - kMargin, y_ + 3);

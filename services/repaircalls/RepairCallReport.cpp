@@ -99,11 +99,12 @@ ReportResult RunReport(storage::Database& db, const ReportRun& run) {
 
     const ReportConditions& c = run.Conditions;
     ReportHeader header;
-    header.Title = run.Title;
+    header.Language = run.Language;
+    header.Title = run.Title.empty() ? std::string(header.Labels().Title) : run.Title;
     header.Company = run.Company;
     header.User = run.User;
     header.PrintDate = FormatDate(c.PrintDate.empty() ? run.Today : c.PrintDate, c.DateType);
-    header.Conditions = c.Described;
+    header.Conditions = DescribeConditions(c, run.Language);
     header.Details = c.Details;
     header.DateType = c.DateType;
     header.Footer = c.Footer;
@@ -159,14 +160,16 @@ ReportResult RunReport(storage::Database& db, const ReportRun& run) {
     return result;
 }
 
-std::string ReportResult::StatusText() const {
-    std::string text = Orders == 0 ? std::string("叫修单列表: 没有符合条件的叫修单")
-                                   : "叫修单列表: 共列出 " + std::to_string(Orders) + " 张叫修单";
-    if (Lines > 0) text += " (" + std::to_string(Lines) + " 项明细)";
-    if (!Pdf.empty()) text += "\n报表档: " + Pdf;
-    if (!Html.empty()) text += "\n网页: " + Html;
-    if (!Csv.empty()) text += "\nCSV: " + Csv;
-    if (!Printed.empty()) text += "\n打印: " + Printed;
+std::string ReportResult::StatusText(ReportLanguage language) const {
+    const ReportLabels& l = LabelsFor(language);
+    const std::string sep = l.Separator;
+    std::string text = l.Title + sep + (Orders == 0 ? std::string(l.NoOrders)
+                                                    : l.Listed + std::to_string(Orders) + l.ListedAfter);
+    if (Lines > 0) text += " (" + std::to_string(Lines) + l.LinesListed + ")";
+    if (!Pdf.empty()) text += "\n" + std::string(l.ReportFile) + sep + Pdf;
+    if (!Html.empty()) text += "\n" + std::string(l.WebPage) + sep + Html;
+    if (!Csv.empty()) text += "\nCSV" + sep + Csv;
+    if (!Printed.empty()) text += "\n" + std::string(l.Printed) + sep + Printed;
     return text;
 }
 

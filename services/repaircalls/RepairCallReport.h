@@ -6,6 +6,7 @@
 
 #include "InstallationDb.h"
 #include "ReportConditions.h"
+#include "ReportLanguage.h"
 
 namespace znp::repaircalls {
 
@@ -17,7 +18,10 @@ struct ReportOutputs {
 };
 
 struct ReportRun {
-    std::string Company, User, Title = "叫修单列表";
+    std::string Company, User;
+    std::string Title;  // "" = the report's own title in Language
+    // The interface language of the person who asked for the report.
+    ReportLanguage Language = ReportLanguage::Simplified;
     ReportConditions Conditions;
     std::string Folder;    // where the files go (created when missing)
     std::string BaseName;  // file name without extension: letters, digits, "-" and "_" only
@@ -30,8 +34,8 @@ struct ReportResult {
     long Lines = 0;
     std::string Pdf, Html, Csv;  // the paths written ("" when not asked)
     std::string Printed;         // what printing did, in words
-    // "叫修单列表: 共列出 N 张叫修单 ..." with the files, in code page 936.
-    std::string StatusText() const;
+    // "叫修单列表: 共列出 N 张叫修单 ..." with the files, in code page 936 and in Language.
+    std::string StatusText(ReportLanguage language = ReportLanguage::Simplified) const;
 };
 
 // Raises EBadCondition for a base name that is not a plain file name, std::runtime_error when the

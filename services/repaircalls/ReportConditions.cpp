@@ -117,14 +117,15 @@ TextBlock ReadTextBlock(const Entry& entry, const Variant& v) {
     return block;
 }
 
-std::string DescribeSelection(const Selection& s, int dateType) {
+std::string DescribeSelection(const Selection& s, int dateType, const ReportLabels& labels) {
     auto shown = [&](const std::string& t) { return dateType ? FormatDate(t, dateType) : t; };
     if (s.IsList) {
         std::string text;
         for (const auto& item : s.Items) text += (text.empty() ? "" : ", ") + shown(item);
         return text;
     }
-    return (s.Begin.empty() ? std::string("(起)") : shown(s.Begin)) + " ~ " + (s.End.empty() ? std::string("(止)") : shown(s.End));
+    return (s.Begin.empty() ? std::string(labels.OpenBegin) : shown(s.Begin)) + " ~ " +
+           (s.End.empty() ? std::string(labels.OpenEnd) : shown(s.End));
 }
 
 }  // namespace
@@ -180,23 +181,28 @@ ReportConditions ReadConditions(const Variant& values, const std::string& layout
     c.PrintDate = TextOf(kPrintDate, entry(kPrintDate));
     if (!c.PrintDate.empty() && !IsDateText(c.PrintDate)) Bad(kPrintDate, "的 \"" + c.PrintDate + "\" 不是日期 (yyyymmdd)");
 
-    auto describe = [&](const Entry& e, const Selection& s, bool dates) {
-        if (s.Active()) c.Described.push_back(std::string(e.Caption) + ": " + DescribeSelection(s, dates ? c.DateType : 0));
-    };
-    describe(kOrders, c.Orders, false);
-    describe(kDocDates, c.DocDates, true);
-    describe(kApprovalDates, c.ApprovalDates, true);
-    describe(kCustomers, c.Customers, false);
-    describe(kStaff, c.Staff, false);
-    static const char* const approvals[] = {"", "已审核", "未审核", "作废", "全部"};
-    static const char* const statuses[] = {"未处理", "维修中", "送原厂", "送供应商归还", "维修完工", "交货完成"};
-    static const char* const dispatches[] = {"未派工", "转维修站", "送原厂"};
-    c.Described.push_back(std::string(kApproval.Caption) + ": " + approvals[c.Approval]);
-    c.Described.push_back(std::string(kStatus.Caption) + ": " + (c.Status == 9 ? "全部" : statuses[c.Status]));
-    c.Described.push_back(std::string(kDispatch.Caption) + ": " + (c.Dispatch == 9 ? "全部" : dispatches[c.Dispatch]));
-    c.Described.push_back(std::string(kSort.Caption) + ": " + (c.SortBy == 1 ? "单据日期" : "审核日期") + "; " +
-                          kDetails.Caption + ": " + (c.Details ? "是" : "否"));
+    c.Described = DescribeConditions(c, ReportLanguage::Simplified);
     return c;
+}
+
+std::vector<std::string> DescribeConditions(const ReportConditions& c, ReportLanguage language) {
+    const ReportLabels& l = LabelsFor(language);
+    std::vector<std::string> lines;
+    auto line = [&](const char* caption, const std::string& value) { lines.push_back(caption + std::string(l.Separator) + value); };
+    auto describe = [&](const char* caption, const Selection& s, bool dates) {
+        if (s.Active()) line(caption, DescribeSelection(s, dates ? c.DateType : 0, l));
+    };
+    describe(l.Orders, c.Orders, false);
+    describe(l.DocDates, c.DocDates, true);
+    describe(l.ApprovalDates, c.ApprovalDates, true);
+    describe(l.Customers, c.Customers, false);
+    describe(l.Staff, c.Staff, false);
+    line(l.Approval, c.Approval >= 1 && c.Approval <= 3 ? l.Approvals[c.Approval] : l.All);
+    line(l.Status, c.Status >= 0 && c.Status <= 5 ? l.Statuses[c.Status] : l.All);
+    line(l.Dispatch, c.Dispatch >= 0 && c.Dispatch <= 2 ? l.Dispatches[c.Dispatch] : l.All);
+    line(l.Sort, std::string(c.SortBy == 1 ? l.DocDates : l.ApprovalDates) + "; " + l.Details + l.Separator +
+                     (c.Details ? l.Yes : l.No));
+    return lines;
 }
 
 }  // namespace znp::repaircalls

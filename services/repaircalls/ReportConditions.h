@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Kvtr42C/Variant.h"
+#include "ReportLanguage.h"
 
 namespace znp::repaircalls {
 
@@ -47,9 +48,13 @@ struct ReportConditions {
     TextBlock SignOff, Footer;
     int DateType = 1;            // 1-5
     std::string PrintDate;       // date text, "" = not given
-    // The condition lines of the report's header, "caption: value" (only active conditions).
+    // The condition lines of the report's header in simplified Chinese (DescribeConditions).
     std::vector<std::string> Described;
 };
+
+// The condition lines of the report's header, "caption: value" (ranges and lists only when they
+// are active), in Language.
+std::vector<std::string> DescribeConditions(const ReportConditions& c, ReportLanguage language);
 
 // Reads entries 1..10 (required) and 11..14 (optional) of Values (entry k at LowBound + k - 1)
 // and applies the layout code: "A".."D" decides sort and details; an empty code takes them from

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReportConditions.h"
+#include "ReportLanguage.h"
 #include "ReportQuery.h"
 
 namespace znp::repaircalls {
@@ -18,6 +19,9 @@ struct ReportHeader {
     bool Details = false;
     int DateType = 1;
     TextBlock Footer, SignOff;
+    // The language of the report's own texts.
+    ReportLanguage Language = ReportLanguage::Simplified;
+    const ReportLabels& Labels() const { return LabelsFor(Language); }
 };
 
 struct ReportTotals {
@@ -63,6 +67,12 @@ private:
 };
 
 std::string FormatAmount(double value);
+// Names[Code] of a table of Count names; "" for a code outside it.
+inline const char* Name(const char* const* names, int count, int code) {
+    return code >= 0 && code < count && names[code] ? names[code] : "";
+}
+// "合计: N 张叫修单" and, with details, the lines, quantity and amount.
+std::string TotalsText(const ReportLabels& labels, const ReportTotals& totals, bool details);
 std::string LayoutName(const std::string& code);
 
 }  // namespace znp::repaircalls

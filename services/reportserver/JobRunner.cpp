@@ -22,6 +22,7 @@
 #include "runtime/LibStrs.h"
 #include "runtime/Logs.h"
 #include "runtime/TrovaneINI.h"
+#include "runtime/TrovaneINI.h"
 
 namespace znp::report {
 
@@ -239,6 +240,10 @@ std::string FindModule(const std::string& programId, std::vector<std::string> fo
     throw Exception("the server module " + fileName + " is not in the module folders (" + searched + ")");
 }
 
+// The interface code page the module's report speaks: the request carries none, so the
+// installation's client settings decide (the language its users work in).
+std::string InterfaceCodePage() { return TTrovaneIniC().UICodePage(); }
+
 Variant ModuleParams(const protocol::ConditionPackage& request, const Variant& values, const std::string& jobNo,
                      int run) {
     char reportNo[16];
@@ -252,7 +257,7 @@ Variant ModuleParams(const protocol::ConditionPackage& request, const Variant& v
     return Variant::ArrayOf({Variant(jobNo), Variant(request.Env.FormatCode), Variant(request.Env.CompanyId),
                              Variant(request.Env.UserId), Variant(request.Env.DbName), values, Variant(1),
                              Variant(kind), Variant(reportNumber), Variant(productCode), Variant(1),
-                             Variant(std::string(protocol::kDbCodePage))});
+                             Variant(InterfaceCodePage())});
 }
 
 }  // namespace

@@ -152,6 +152,19 @@ TSelectPanel::TSelectPanel(TComponent* owner)
     LinkEvents();
     ApplyChildHints();
     ShowWords();
+    // A language pack or the code-page conversion changes the lists' lines in place: the parts
+    // show them at once.
+    beginWords_->SetOnChange([this] { WordsChanged(); });
+    finalWords_->SetOnChange([this] { WordsChanged(); });
+    childHints_->SetOnChange([this] {
+        if (!IsLoading()) ApplyChildHints();
+    });
+}
+
+void TSelectPanel::WordsChanged() {
+    if (IsLoading() || beginWords_->Count() == 0 || finalWords_->Count() == 0) return;
+    ShowWords();
+    LayoutPanel();
 }
 
 TSelectPanel::~TSelectPanel() = default;

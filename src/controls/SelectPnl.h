@@ -244,6 +244,8 @@ private:
     void LayoutListRows();
     void ShowWords();
     void ApplyChildHints();
+    // A line of BeginWords or FinalWords changed in place.
+    void WordsChanged();
     void ModeSwitched();
     IDateLayoutOwner* DateOwner() const;
     void ReadList(const std::string& listText);

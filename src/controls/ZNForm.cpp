@@ -97,6 +97,11 @@ std::string TZNForm::ToUI(const std::string& text) const { return VarToStr(ToUI(
 std::string TZNForm::FromUI(const std::string& text) const { return VarToStr(FromUI(Variant(text))); }
 std::string TZNForm::DBToUI(const std::string& text) const { return VarToStr(DBToUI(Variant(text))); }
 std::string TZNForm::UIToDB(const std::string& text) const { return VarToStr(UIToDB(Variant(text))); }
+Variant TZNForm::DBToProgram(const Variant& value) const {
+    if (!ZnConverter || ZnConverter->DBCodePage() != "950") return value;
+    return ZnConverter->ConvertText(1, value);
+}
+
 std::string TZNForm::GBToBig5Text(const std::string& text) const {
     return ZnConverter ? ZnConverter->GBToBig5(text) : text;
 }

@@ -60,6 +60,10 @@ public:
     Variant DBToUI(const Variant& value) const;
     Variant UIToDB(const Variant& value) const;
     std::string GBToBig5Text(const std::string& text) const;
+    // A database text as a program text (code page 936): what a form not yet converted must
+    // hold, since its one conversion takes every text from there to the interface. Big5 data are
+    // turned to GB; GB data stay as they are.
+    Variant DBToProgram(const Variant& value) const;
     // Literals are texts, not variants.
     std::string ToUI(const char* text) const { return ToUI(std::string(text)); }
     std::string FromUI(const char* text) const { return FromUI(std::string(text)); }

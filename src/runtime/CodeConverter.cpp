@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "runtime/LibStrs.h"
 #include "runtime/TranslatorU.h"
 #include "runtime/TrovaneINI.h"
 
@@ -115,6 +116,7 @@ TModalResult TCodeConverter::ShowMessageBox(const std::string& text, TMsgDlgType
     if (uiCodePage_ == "936" || systemCodePage_ == "936") request.Text += "      ";
     request.Type = type;
     request.Buttons = buttons;
+    if (uiCodePage_ == "437") request.ButtonCaptions = EnglishButtonCaptions(buttons);
     if (auto* form = dynamic_cast<TCustomForm*>(Owner())) {
         if (form->WindowState == TWindowState::wsMinimized) form->WindowState = TWindowState::wsNormal;
         request.Caption = form->Caption();

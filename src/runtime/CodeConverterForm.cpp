@@ -62,7 +62,11 @@ void TCodeConverter::ConvertComponent(TComponent& component, bool withContents) 
 
     if (lines && lines->GetObject) {
         if (auto* list = dynamic_cast<TStringList*>(lines->GetObject(component))) {
-            for (int i = 0; i < list->Count(); ++i) (*list)[i] = convert((*list)[i]);
+            // Through Put, so that whoever shows the list hears of it (a radio group's buttons
+            // show its items and belong to the group, not to the form).
+            list->BeginUpdate();
+            for (int i = 0; i < list->Count(); ++i) list->Put(i, convert((*list)[i]));
+            list->EndUpdate();
         }
     }
     // The text of a memo is its lines; the text of a combo box with a chosen item is that item.

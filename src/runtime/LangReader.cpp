@@ -230,7 +230,11 @@ void TLangReader::ReadComponent(TComponent* component) {
     if (root && dynamic_cast<TCustomForm*>(component)) Read(component, root);
     if (!component->Name().empty() && !Excluded(component->Name()) && IsValidIdent(component->Name())) {
         try {
-            const pugi::xpath_node found = document_.select_node(("//" + component->Name()).c_str());
+            pugi::xpath_node found = document_.select_node(("//" + component->Name()).c_str());
+            // A pack named after its form: the root was read for the form already, and an
+            // element below it named after the form is the form's own (it wins over the root).
+            if (found.node() == root && dynamic_cast<TCustomForm*>(component))
+                found = document_.select_node(("/*//" + component->Name()).c_str());
             if (found.node()) Read(component, found.node());
         } catch (const pugi::xpath_exception& e) {
             problems_.push_back(component->Name() + ": " + e.what());

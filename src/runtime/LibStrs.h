@@ -25,6 +25,7 @@
 
 #include "Kvtr42C/Variant.h"
 #include "platform/Calendar.h"
+#include "platform/Dialogs.h"
 #include "platform/SystemInfo.h"
 
 namespace znp {
@@ -141,6 +142,10 @@ std::string ReformatMaskText(const std::string& text, const std::string& mask, c
                              const std::string& codePage = AnsiCodePage());
 // The caption of a message-box button by the button's name; other names unchanged.
 std::string ButtonCaption(const std::string& name);
+// The English captions of the buttons of a box, in the order a box shows them (Yes, No, OK,
+// Cancel, Abort, Retry, Ignore, All, No to All, Yes to All, Help). An English interface gives
+// them itself: the platform's own captions are those of the machine, often Chinese.
+std::vector<std::string> EnglishButtonCaptions(TMsgDlgButtons buttons);
 // Text read as a decimal number with "." as decimal point whatever the locale (surrounding
 // blanks, a sign and an exponent allowed); Default when the whole text is no finite number.
 double StrToFloatDef(const std::string& text, double defaultValue);

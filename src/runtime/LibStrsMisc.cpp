@@ -45,6 +45,21 @@ std::string ButtonCaption(const std::string& name) {
     return name;
 }
 
+std::vector<std::string> EnglishButtonCaptions(TMsgDlgButtons buttons) {
+    static const struct {
+        TMsgDlgButtons button;
+        const char* caption;
+    } kCaptions[] = {
+        {mbYes, "&Yes"},     {mbNo, "&No"},          {mbOK, "OK"},           {mbCancel, "Cancel"},
+        {mbAbort, "&Abort"}, {mbRetry, "&Retry"},    {mbIgnore, "&Ignore"},  {mbAll, "&All"},
+        {mbNoToAll, "N&o to All"}, {mbYesToAll, "Yes to &All"}, {mbHelp, "&Help"},
+    };
+    std::vector<std::string> captions;
+    for (const auto& entry : kCaptions)
+        if (buttons & entry.button) captions.push_back(entry.caption);
+    return captions;
+}
+
 double StrToFloatDef(const std::string& text, double defaultValue) {
     size_t begin = text.find_first_not_of(' ');
     if (begin == std::string::npos) return defaultValue;

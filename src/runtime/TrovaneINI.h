@@ -59,6 +59,15 @@ public:
     const std::string& DBCodePage() const { return dbCodePage_; }
     int UIConvertKind() const { return uiConvertKind_; }
     int DBConvertKind() const { return dbConvertKind_; }
+    // The code page the interface's byte texts are read in by a window or a terminal. English
+    // (437) has no Chinese characters, but the data it shows do: its own texts are plain ASCII,
+    // which every code page reads alike, and the database texts are shown in their own code
+    // page. So an English interface reads as DBCodePage (936 or 950); the others as UICodePage.
+    std::string DisplayCodePage() const { return DisplayCodePageOf(uiCodePage_, dbCodePage_); }
+    static std::string DisplayCodePageOf(const std::string& uiCodePage, const std::string& dbCodePage) {
+        if (uiCodePage == "437" && (dbCodePage == "936" || dbCodePage == "950")) return dbCodePage;
+        return uiCodePage;
+    }
 
     bool SupportCallBack() const { return supportCallBack_; }
     const std::string& Version() const { return version_; }

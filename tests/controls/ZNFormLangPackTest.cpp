@@ -91,6 +91,19 @@ TEST_F(ZNFormLangPackTest, BaseClassPacksFirstAndTheElementNamedAfterTheFormWins
     EXPECT_EQ(Mid() + "/MultiLanguage/ENG/TfrmLangProbe.Lng", form_->LangController->LangFile());
 }
 
+// The packs the generator writes name their root after the form and carry the form's own texts on
+// an element of the same name inside it: the lookup by name must not stop at the root.
+TEST_F(ZNFormLangPackTest, TheFormsOwnElementWinsAlsoUnderARootOfTheSameName) {
+    Pack("TfrmLangProbe", R"(<frmLangProbe Hint="root hint">
+        <lblDate Caption="Print date"/>
+        <frmLangProbe Caption="Opening the report, please wait..."/>
+      </frmLangProbe>)");
+    form_->Show();
+    EXPECT_EQ("Opening the report, please wait...", form_->Caption());
+    EXPECT_EQ("root hint", form_->Hint) << "the root's attributes still apply";
+    EXPECT_EQ("Print date", label_->Caption());
+}
+
 TEST_F(ZNFormLangPackTest, EveryShowReadsThePacksAgain) {
     Pack("TfrmLangProbe", R"(<r><lblDate Caption="Print date"/></r>)");
     form_->Show();

@@ -178,12 +178,18 @@ TEST_F(Messages, TheBoxCarriesTheFormsCaptionTranslatedButtonCaptionsAndTheConve
     EXPECT_EQ(box.FontName, "SimSun");
     EXPECT_EQ(box.FontCharset, 134);
 
-    // An English interface keeps the platform's captions.
+    // An English interface names the buttons in English itself: the platform's own captions
+    // are the machine's language, Chinese where an English interface runs on a Chinese machine.
+    // The boxes of the code converter (the dialogs' questions) alike.
     SetAnsiCodePage("437");
     auto* english = CreateForm();
     english->ShowDialog("Go on?", TMsgDlgType::mtConfirmation, mbOKCancel);
-    EXPECT_TRUE(LastBox().ButtonCaptions.empty());
+    EXPECT_EQ(LastBox().ButtonCaptions, (std::vector<std::string>{"OK", "Cancel"}));
+    english->ShowMessageBox("Replace it?", TMsgDlgType::mtConfirmation, mbYesNo | mbHelp);
+    EXPECT_EQ(LastBox().ButtonCaptions, (std::vector<std::string>{"&Yes", "&No", "&Help"}));
     SetAnsiCodePage("936");
+    form->ShowMessageBox("替换?", TMsgDlgType::mtConfirmation, mbYesNo);
+    EXPECT_TRUE(LastBox().ButtonCaptions.empty()) << "a Chinese interface keeps the platform's captions";
 }
 
 TEST_F(Messages, DuringAPageChangeOnlyErrorBoxesAreShown) {

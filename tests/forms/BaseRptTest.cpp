@@ -2,6 +2,7 @@
 // entries in the package, and when direct query, design and web report are offered.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "platform/Mask.h"
 #include "platform/StdButtons.h"
 #include "platform/StdCtrls.h"
+#include "platform/SystemInfo.h"
 #include "runtime/LibStrs.h"
+#include "runtime/TranslatorTestSupport.h"
 
 using namespace znp;
 using namespace znp::test;
@@ -93,6 +96,40 @@ protected:
         return sent ? sent->Args[0] : Variant();
     }
 };
+
+// The defaults read at set-up reach the interface converted once, whatever the code pages of
+// the interface and the database: before its first show the form holds program texts, and that
+// show's conversion takes them to the interface. Converting them at set-up as well turned the
+// Big5 texts a second time, and the printed footer was lost.
+TEST_F(BaseRpt, TheDefaultFooterAndSignOffAreConvertedOnce) {
+    ScopedTranslatorPath translator;
+    auto big5 = [](const std::u16string& text) { return WideToBytes(text, "950"); };
+    auto gb = [](const std::u16string& text) { return WideToBytes(text, "936"); };
+    struct Case {
+        const char* ui;
+        const char* db;
+        std::string stored[2];  // footer line 1 and sign-off line 1 as the database holds them
+        std::string shown[2];
+    } cases[] = {
+        {"950", "936", {gb(u"本报表仅供内部使用"), gb(u"审核人")}, {big5(u"本報表僅供內部使用"), big5(u"審核人")}},
+        {"950", "950", {big5(u"本報表僅供內部使用"), big5(u"審核人")}, {big5(u"本報表僅供內部使用"), big5(u"審核人")}},
+        {"936", "950", {big5(u"本報表僅供內部使用"), big5(u"審核人")}, {gb(u"本报表仅供内部使用"), gb(u"审核人")}},
+        {"936", "936", {gb(u"本报表仅供内部使用"), gb(u"审核人")}, {gb(u"本报表仅供内部使用"), gb(u"审核人")}},
+    };
+    const std::string settings = installation_->Folder() + "/TrovaneC.ini";
+    std::string base;
+    std::getline(std::ifstream(settings), base, '\0');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("interface ") + c.ui + ", database " + c.db);
+        std::ofstream(settings) << base << "[CodePage]\nUICodePage=" << c.ui << "\nDBCodePage=" << c.db << "\n";
+        fakes_.Validator().SetQueryAnswer("CMSMT", "01", true,
+                                          Row({"001", "Y", "", c.stored[0], "", "", "002", "N", "", c.stored[1], "", ""}));
+        auto* form = SetUpForm(true);
+        ASSERT_EQ(form->UICodePage(), c.ui);
+        EXPECT_EQ(form->edNote1->Text(), c.shown[0]);
+        EXPECT_EQ(form->edSignIn1->Text(), c.shown[1]);
+    }
+}
 
 TEST_F(BaseRpt, ParametersAndDefaults) {
     fakes_.Counter().SetSysParam("Sys001", "3");

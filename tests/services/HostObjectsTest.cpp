@@ -9,6 +9,7 @@
 #include "Kvtr42C/Exception.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
+#include "platform/SystemInfo.h"
 #include "services/ServiceTestSupport.h"
 
 using namespace znp;
@@ -26,6 +27,10 @@ int CountPlaceholders(const std::string& text) {
 class HostObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The catalogue's language follows the installation's interface, by default the
+        // machine's: these tests run as on a simplified-Chinese machine.
+        savedMachine_ = AnsiCodePage();
+        SetAnsiCodePage("936");
         UseInstalledServices();
         manager = CreateOleObject("OstrelWorkCenter.Manager");
         OleSet(manager, "DataPath", DataDir().string());
@@ -42,7 +47,10 @@ protected:
         return OleCall(OleCall(manager, "Com_F2Window"), "F2GetData", {request});
     }
 
+    void TearDown() override { SetAnsiCodePage(savedMachine_); }
+
     Variant manager;
+    std::string savedMachine_;
 };
 
 }  // namespace
@@ -78,6 +86,42 @@ TEST_F(HostObjectsTest, MessagesAreAnsweredInCodePage936AndFoundByNumberValue) {
     std::string missing = VarToStr(OleCall(manager, "GetMessage", {"E", "000999"}));
     EXPECT_NE(missing.find("E;000999"), std::string::npos) << missing;
     EXPECT_THROW(OleCall(manager, "GetMessage", {"E"}), EOleError);
+}
+
+TEST_F(HostObjectsTest, MessagesAreInTheInstallationsInterfaceLanguage) {
+    TempDir dir;
+    // The files are UTF-8 (these literals would be code page 936).
+    auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    dir.Write("messages.ini", utf8(u8"[E]\n000038=参数不足\n000005=日期错误\n[I]\n000004=工作编号: %s\n"));
+    dir.Write("messages.ENG.ini", "[E]\n000038=Too few parameters\n[I]\n4=Job number: %s\n");
+    dir.Write("messages.CHT.ini", utf8(u8"[E]\n000038=參數不足\n"));
+    struct Case {
+        const char* settings;  // TrovaneC.ini
+        const char* machine;
+        const char* number;
+        std::string expected;  // code page 936
+    } cases[] = {
+        {"[CodePage]\nUICodePage=437\n", "936", "000038", "Too few parameters"},
+        {"[CodePage]\nUICodePage=437\n", "936", "000004", "Job number: %s"},
+        // A number the English catalogue lacks is answered from the simplified one.
+        {"[CodePage]\nUICodePage=437\n", "936", "000005", "日期错误"},
+        // Traditional characters in code page 936, as every answer of the manager.
+        {"[CodePage]\nUICodePage=950\n", "936", "000038", "參數不足"},
+        {"[CodePage]\nUICodePage=936\n", "950", "000038", "参数不足"},
+        // Without a setting the machine's code page decides, as it does for the form.
+        {"", "950", "000038", "參數不足"},
+        {"", "437", "000038", "Too few parameters"},
+        {"", "936", "000038", "参数不足"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + " machine " + c.machine + " " + c.number);
+        dir.Write("TrovaneC.ini", c.settings);
+        SetAnsiCodePage(c.machine);
+        // Setting the folder reads the catalogues again.
+        OleSet(manager, "DataPath", dir.Path().string());
+        const std::string type = std::string(c.number) == "000004" ? "I" : "E";
+        EXPECT_EQ(OleCall(manager, "GetMessage", {Variant(type), Variant(c.number)}), Variant(c.expected));
+    }
 }
 
 TEST_F(HostObjectsTest, ManagerAnswersVersionProductAndFileList) {

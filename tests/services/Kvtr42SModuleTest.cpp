@@ -147,6 +147,8 @@ TEST_F(Kvtr42SModule, NoMatchingOrdersIsAReportThatSaysSo) {
 }
 
 TEST_F(Kvtr42SModule, TheSevenElementJobOfTheBackgroundRunTakesItsLayoutFromTheConditions) {
+    // A batch run speaks the installation's interface language.
+    std::ofstream(dir_.Path() / "TrovaneC.ini") << "[CodePage]\nUICodePage=936\n";
     Conditions c;
     c.Sort = 2;
     c.Approval = 2;
@@ -156,6 +158,66 @@ TEST_F(Kvtr42SModule, TheSevenElementJobOfTheBackgroundRunTakesItsLayoutFromTheC
     ASSERT_FALSE(failed) << status;
     EXPECT_NE(status.find("共列出 1 张叫修单"), std::string::npos) << status;
     EXPECT_TRUE(fs::exists(Reports() / "KVTR4200000009000000090001D.csv"));
+}
+
+// Whether a text is UTF-8 through and through.
+bool IsUtf8(const std::string& text) { return WideToBytes(BytesToWide(text, "65001"), "65001") == text; }
+
+// The report's own texts follow the requester's interface (the last element of the twelve, or
+// for a batch run the installation's settings); the data are printed as stored. Every output is
+// UTF-8 throughout.
+TEST_F(Kvtr42SModule, TheReportSpeaksTheRequestersLanguage) {
+    struct Case {
+        const char* language;
+        bool batch;  // the seven-element array, with the installation's interface set to Language
+        const char* htmlLang;
+        std::vector<std::string> shown;  // in the HTML, the PDF and (the column heads) the CSV
+        std::vector<std::string> status;
+        std::string csvHead;
+    };
+    const std::string data = Utf8("上海宏达电子有限公司");
+    const Case cases[] = {
+        {"437", false, "en", {"Repair Call List", "Company: C01", "Print date: 2026/12/13", "Order No.", "Approval state: All", "Total: 6 repair calls", data},
+         {"Repair Call List: 6 repair calls listed", "Report file: "}, "Order Type,Order No.,Document Date"},
+        {"950", false, "zh-TW", {Utf8("叫修單列表"), Utf8("製表日期: 2026/12/13"), Utf8("單號"), Utf8("合計: 6 張叫修單"), data},
+         {"叫修單列表: 共列出 6 張叫修單", "報表檔: "}, Utf8("單別,單號,單據日期")},
+        {"936", false, "zh-CN", {Utf8("叫修单列表"), Utf8("制表日期: 2026/12/13"), Utf8("单号"), Utf8("合计: 6 张叫修单"), data},
+         {"叫修单列表: 共列出 6 张叫修单", "报表档: "}, Utf8("单别,单号,单据日期")},
+        {"437", true, "en", {"Repair Call List", "Order No.", "Total: 6 repair calls"}, {"6 repair calls listed"},
+         "Order Type,Order No."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.batch ? " batch" : ""));
+        const std::string job = "0000010" + std::to_string(++n);
+        Variant params = Job(job, "B", Conditions().Values());
+        params[11] = c.language;
+        if (c.batch) {
+            std::ofstream(dir_.Path() / "TrovaneC.ini") << "[CodePage]\nUICodePage=" << c.language << "\n";
+            params = Variant::ArrayOf({job, "C01", "U01", Conditions().Values(), "DEMO", job + "0001", 1});
+        }
+        bool failed = true;
+        const std::string status = Run(params, failed);
+        ASSERT_FALSE(failed) << status;
+        for (const std::string& said : c.status) EXPECT_NE(status.find(said), std::string::npos) << said << "\n" << status;
+        const std::string base = (Reports() / ("KVTR42" + job + job + "0001" + (c.batch ? "B" : "B"))).string();
+        const std::string html = ReadAll(base + ".html");
+        EXPECT_TRUE(IsUtf8(html)) << "the page carries the encoding it declares";
+        EXPECT_NE(html.find("<html lang=\"" + std::string(c.htmlLang) + "\">"), std::string::npos);
+        const std::string pdf = PdfText(base + ".pdf");
+        for (const std::string& shown : c.shown) {
+            EXPECT_NE(html.find(shown), std::string::npos) << shown;
+            EXPECT_NE(pdf.find(shown), std::string::npos) << shown << "\n" << pdf;
+        }
+        const std::string csv = ReadAll(base + ".csv");
+        EXPECT_TRUE(IsUtf8(csv));
+        EXPECT_EQ(csv.find(c.csvHead), 3u) << csv.substr(0, 200);
+        if (std::string(c.language) == "437") {
+            // Nothing of the report's own is Chinese: what is, is data.
+            for (const char* fixed : {"叫修单", "合计", "制表日期", "审核状态", "单据日期"})
+                EXPECT_EQ(html.find(Utf8(fixed)), std::string::npos) << fixed;
+        }
+    }
 }
 
 // A registered job's request says which outputs it wants: here the web page and direct print

@@ -79,6 +79,33 @@ TEST_F(ReportViewerSite, TheFormsAddressOpensTheJobsReportAndTheListNamesIt) {
     EXPECT_NE(answer->body.find(reinterpret_cast<const char*>(u8"报表不存在")), std::string::npos) << answer->body;
 }
 
+// The site's own pages speak the requester's language, which the form's address carries as its
+// "Culture"; the report itself is the file the job wrote in that language.
+TEST_F(ReportViewerSite, ItsOwnPagesFollowTheAddressesCulture) {
+    auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    struct Case {
+        const char* culture;
+        std::string lang, notFound, list;
+    } cases[] = {
+        {"en", "en", "Report not found", "Reports"},
+        {"zh-CHT", "zh-TW", utf8(u8"報表不存在"), utf8(u8"報表清單")},
+        {"zh-CHS", "zh-CN", utf8(u8"报表不存在"), utf8(u8"报表清单")},
+        {"", "zh-CN", utf8(u8"报表不存在"), utf8(u8"报表清单")},
+    };
+    httplib::Client client("127.0.0.1", port_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.culture);
+        const std::string path =
+            "/Server/ReportView.aspx?ReportID=KVTR42&Culture=" + std::string(c.culture) + "&MainTable=KVTR42NONE";
+        auto answer = client.Get(path.c_str());
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 404);
+        EXPECT_NE(answer->body.find("<html lang=\"" + c.lang + "\">"), std::string::npos) << answer->body;
+        EXPECT_NE(answer->body.find(c.notFound), std::string::npos) << answer->body;
+        EXPECT_NE(answer->body.find(c.list), std::string::npos) << answer->body;
+    }
+}
+
 TEST_F(ReportViewerSite, OddOrHostileQueryKeysGetAnHttpError) {
     std::ofstream(dir_.Path() / "secret.html") << "secret";
     struct Case {

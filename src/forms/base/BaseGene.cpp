@@ -219,7 +219,8 @@ void TfrmBaseGene::FormShow(TObject* sender) {
         GetLangText("TfrmBaseGene", "sPublicVer", edition, true, "(公开版)");
         caption += edition;
     }
-    SetCaption(caption + "[" + VersionText + "]");
+    // English puts a blank between a word and a bracket.
+    SetCaption(caption + (UICodePage() == "437" ? " [" : "[") + VersionText + "]");
     if (pgOption && pgOption->PageCount() > 0) {
         pgOption->SetActivePageIndex(0);
         pgOptionChange(pgOption);
@@ -255,7 +256,7 @@ void TfrmBaseGene::RunWithParams(const Variant& p) {
         ProgramTitle = GBToBig5Text(ProgramTitle);
         std::string suffix;
         if (!RunsAsLibrary()) GetLangText("TfrmBaseGene", "sExeVer", suffix, true, "[您现在运行的是Exe版本!]");
-        SetCaption(ProgramTitle + suffix + "[" + VersionText + "]");
+        SetCaption(ProgramTitle + suffix + (UICodePage() == "437" ? " [" : "[") + VersionText + "]");
     }
     if (mode > 2 && checked)
         AutoExecute(mode);

@@ -237,10 +237,14 @@ TModalResult TfrmBaseGene::ShowDialog(const std::string& text, TMsgDlgType kind,
     request.Caption = Caption();
     request.Type = kind;
     request.Buttons = buttons;
-    // An English interface keeps the platform's own captions.
-    if (UICodePage() != "437")
+    if (UICodePage() != "437") {
         for (const ButtonName& b : kButtonNames)
             if (buttons & b.Button) request.ButtonCaptions.push_back(ToUI(ButtonCaption(b.Name)));
+    } else {
+        // The platform's own captions are the machine's language; an English interface names
+        // its buttons itself.
+        request.ButtonCaptions = EnglishButtonCaptions(buttons);
+    }
     if (ZnConverter) {
         TFont font;
         TCodeConverter::SetFontForKind(UIConvertKind(), font);

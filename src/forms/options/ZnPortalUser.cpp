@@ -26,8 +26,11 @@ const ClassInfo& TfrmPortalUser::StaticClass() {
 
 void TfrmPortalUser::FillUsers(const std::vector<notify::PortalUser>& users) {
     if (!grUser) return;
-    grUser->SetCells(0, 0, ToUI("用户编号"));
-    grUser->SetCells(1, 0, ToUI("用户名称"));
+    std::string id, name;
+    GetLangText("TfrmPortalUser", "sUserId", id, true, "用户编号");
+    GetLangText("TfrmPortalUser", "sUserName", name, true, "用户名称");
+    grUser->SetCells(0, 0, id);
+    grUser->SetCells(1, 0, name);
     grUser->SetColWidth(0, 154);
     grUser->SetColWidth(1, 143);
     grUser->SetRowCount(1 + static_cast<int>(std::max<size_t>(users.size(), 1)));

@@ -44,7 +44,10 @@ void TfrmBaseRpt::LoadDefaultTexts() {
             RecordError("CMSMT 01: the default texts of " + ProgramId + " have " + std::to_string(ElementCount(row)) +
                         " elements, " + std::to_string(kDefaultRowLength) + " expected");
         } else {
-            if (!Converted) row = DBToUI(row);
+            // Converted once: before the first show the form holds program texts, and its
+            // conversion brings the footer and sign-off to the interface with everything else.
+            // DBToUI here as well would turn the Big5 bytes a second time and lose the texts.
+            if (!Converted) row = DBToProgram(row);
             TEdit* const note[3] = {edNote1, edNote2, edNote3};
             TEdit* const signIn[3] = {edSignIn1, edSignIn2, edSignIn3};
             if (edNoteID) edNoteID->SetText(Element(row, 0));

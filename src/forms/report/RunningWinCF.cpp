@@ -37,6 +37,9 @@ void TfrmRunningWinC::CenterOverOwner() {
 
 void TfrmRunningWinC::ShowRunning() {
     CenterOverOwner();
+    // The window speaks the interface's code page like the form that shows it: converted
+    // before its show, so that its packs are read in that code page too.
+    ConvertUI();
     Show();
     Application().UpdateWindow(Handle());
     if (Animate1) Animate1->Play();
