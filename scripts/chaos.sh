@@ -95,8 +95,12 @@ run_store() {
   fi
   sink "$inst/mails"
   printf '[Mail]\nServer=smtp://127.0.0.1:%s\nFrom=reports@example.org\n' "$(cat "$inst/mails.port")" >"$inst/hostdata.ini"
-  start_runner() { "$reportd" --serve --lease 2 --poll 0.5 --modules "$modules" 2>>"$inst/runners.err" & echo $!; }
-  for _ in $(seq "$count"); do pids+=("$(start_runner)"); done
+  start_runner() {
+    "$reportd" --serve --lease 2 --poll 0.5 --modules "$modules" >/dev/null 2>>"$inst/runners.err" &
+    started=$!
+  }
+  local started
+  for _ in $(seq "$count"); do start_runner; pids+=("$started"); done
   echo "== $store: $count runners for $minutes minute(s) in $inst"
   local end=$((SECONDS + minutes * 60)) kills=0 locks=0 restarts=0 round=0
   while [ $SECONDS -lt $end ]; do
@@ -106,7 +110,8 @@ run_store() {
     local i=$((RANDOM % count))
     kill -9 "${pids[$i]}" 2>/dev/null
     wait "${pids[$i]}" 2>/dev/null
-    pids[$i]=$(start_runner)
+    start_runner
+    pids[$i]=$started
     kills=$((kills + 1))
     if [ $((round % 40)) = 20 ]; then
       if [ "$store" = sqlite ]; then

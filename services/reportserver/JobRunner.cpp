@@ -391,7 +391,7 @@ ModuleResult RunModule(const ModuleRun& run) {
     LeaseWatchdog watchdog(child, run.ClaimedAt + Seconds(run.Lease - margin));
     const int processFd = OpenProcessFd(child);
     int pipeFd = fds[0];
-    bool reaped = false;
+    bool ended = false;  // the module process has ended (not yet collected: its group id stays its own)
     int wstatus = 0;
     std::string answer;
     std::optional<std::string> message;
@@ -411,11 +411,10 @@ ModuleResult RunModule(const ModuleRun& run) {
     };
     auto stopRun = [&] { kill(-child, SIGKILL); };
     for (;;) {
-        if (!reaped) {
-            const pid_t done = waitpid(child, &wstatus, WNOHANG);
-            if (done == child) reaped = true;
-        }
-        if (reaped) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child)
+            ended = true;
+        if (ended) {
             if (pipeFd >= 0 && !message) drain();
             if (!message) message = UnframeAnswer(answer);
             break;
@@ -469,9 +468,9 @@ ModuleResult RunModule(const ModuleRun& run) {
     }
     // On every way out: the module and whatever it started end with the run.
     stopRun();
-    if (!reaped)
-        while (waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
-        }
+    while (waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    if (!message && watchdog.Fired()) result.LeaseLost = true;
     if (pipeFd >= 0) close(pipeFd);
     if (processFd >= 0) close(processFd);
     if (result.LeaseLost) return result;
@@ -563,7 +562,11 @@ RunOutcome JobRunner::Run(const JobClaim& claim) {
         return outcome;
     };
     outcome.MailServer = !options_.MailServer.empty();
-    if (claim.Attempt > options_.MaxAttempts) {
+    // A run whose module finished before its runner stopped is recorded from its answer, however
+    // often runners stopped on it.
+    std::optional<ModuleResult> left;
+    if (claim.Attempt > 1) left = LeftResult(options_.ResultFolder, claim, &leftResult_);
+    if (claim.Attempt > options_.MaxAttempts && !left) {
         // This period is given up; a periodic job still keeps its later runs.
         outcome.Ran = false;
         try {
@@ -610,9 +613,7 @@ RunOutcome JobRunner::Run(const JobClaim& claim) {
     if (!IsPlainProgramId(request.Env.ProgramId))
         return fail("the program id \"" + request.Env.ProgramId + "\" is not a plain name; no server module is loaded for it");
     ModuleResult result;
-    if (claim.Attempt > 1) {
-        if (auto left = LeftResult(options_.ResultFolder, claim, &leftResult_)) result = *left;
-    }
+    if (left) result = *left;
     if (!result.Finished) {
         ModuleRun run;
         try {

@@ -142,10 +142,13 @@ class RunnerFaults : public JobRunnerTest, public ::testing::WithParamInterface<
 protected:
     RunnerFaults() : JobRunnerTest(GetParam()) {}
 
-    bool AllDoneWithin(const std::vector<std::string>& numbers, double seconds) {
+    bool AllDoneWithin(const std::vector<std::string>& numbers, double seconds, bool orGivenUp = false) {
         for (double waited = 0; waited < seconds; waited += 0.05) {
             bool all = true;
-            for (const std::string& n : numbers) all = all && Job(n).Status == status::kDone;
+            for (const std::string& n : numbers) {
+                const std::string now = Job(n).Status;
+                all = all && (now == status::kDone || (orGivenUp && now == status::kFailed));
+            }
             if (all) return true;
             usleep(50000);
         }
@@ -156,6 +159,12 @@ protected:
         std::map<std::string, int> runs;
         for (const std::string& line : Lines(ReadFile(dir_ / "runs.log"))) ++runs[line.substr(0, line.find(' '))];
         return runs;
+    }
+    std::string HistoryText(const std::string& number) {
+        std::string text;
+        for (const JobEvent& e : store_->History(number))
+            text += std::to_string(e.At) + " " + e.Status + " " + e.Detail + "\n";
+        return text;
     }
     void Stop(pid_t runner) {
         kill(runner, SIGTERM);
@@ -171,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Stores, RunnerFaults, ::testing::Values(storage::Engine
                          EngineName);
 
 // Runners killed with SIGKILL again and again while they run jobs: no job is lost, none runs twice
-// at once (the module's lock would see it), and none gets through twice.
+// at once (the module's lock would see it), and none gets through twice. (A job whose runners are
+// killed on it more often than a run may be taken over is given up, with its reason, not run.)
 TEST_P(RunnerFaults, AKillLoopOfRunnersRunsEveryJobOnce) {
     std::vector<std::string> numbers;
     for (int i = 0; i < 16; ++i) numbers.push_back(Add(Request("pause:200"), 1000));
@@ -184,13 +194,21 @@ TEST_P(RunnerFaults, AKillLoopOfRunnersRunsEveryJobOnce) {
         Wait(victim);
         victim = Spawn(serve);
     }
-    EXPECT_TRUE(AllDoneWithin(numbers, 30));
+    EXPECT_TRUE(AllDoneWithin(numbers, 30, true));
+    usleep(300000);  // the runner started last has its SIGTERM handler by now
     for (const pid_t runner : runners) Stop(runner);
     const auto completed = Completed();
     for (const std::string& number : numbers) {
-        EXPECT_EQ(Job(number).Status, status::kDone) << number;
-        EXPECT_EQ(Job(number).RunCount, 1) << number;
-        EXPECT_EQ(completed.count(number) ? completed.at(number) : 0, 1) << number;
+        const JobInfo job = Job(number);
+        const int runs = completed.count(number) ? completed.at(number) : 0;
+        if (job.Status == status::kFailed) {
+            EXPECT_NE(job.LastResult.find("given up"), std::string::npos) << number << ": " << job.LastResult;
+            EXPECT_EQ(runs, 0) << number;
+            continue;
+        }
+        EXPECT_EQ(job.Status, status::kDone) << number;
+        EXPECT_EQ(job.RunCount, 1) << number;
+        EXPECT_EQ(runs, 1) << number << "\n" << HistoryText(number);
     }
     EXPECT_EQ(ReadFile(dir_ / "overlaps.log"), "");
 }

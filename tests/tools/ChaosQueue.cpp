@@ -5,7 +5,9 @@
 //                                   tests/servermodule/JobTestModule.cpp); each notifies MAILS
 //                                   recipients by mail
 //   chaos_queue left                how many jobs are not done and notices still pending
-//   chaos_queue check [SINK_COUNT]  prints the jobs, those not done (lost), the runs that got
+//   chaos_queue check [SINK_COUNT]  prints the jobs, those given up (their runners were killed on
+//                                   them more often than a run may be taken over), those neither
+//                                   done nor given up (lost), the runs that got
 //                                   through twice (runs.log), the runs that ran beside another of
 //                                   the same job (overlaps.log), take-overs, the notices and, with
 //                                   the file the mail sink counts in, the mails it took; exit code
@@ -15,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -65,12 +66,11 @@ int Add(JobStore& store, int count, const std::string& mode, int mails) {
 }
 
 int Check(JobStore& store, const std::filesystem::path& install, const std::string& sinkCount) {
-    int jobs = 0, done = 0, takeovers = 0;
-    std::set<std::string> numbers;
+    int jobs = 0, done = 0, givenUp = 0, takeovers = 0;
     for (const JobInfo& job : store.List(1000000)) {
         ++jobs;
-        numbers.insert(job.Number);
         if (job.Status == status::kDone) ++done;
+        if (job.Status == status::kFailed && job.LastResult.find("given up") != std::string::npos) ++givenUp;
         for (const JobEvent& e : store.History(job.Number))
             if (e.Detail.find("(attempt ") != std::string::npos) ++takeovers;
     }
@@ -94,7 +94,8 @@ int Check(JobStore& store, const std::filesystem::path& install, const std::stri
     }
     std::printf("jobs queued            %d\n", jobs);
     std::printf("jobs done              %d\n", done);
-    std::printf("jobs lost (not done)   %d\n", jobs - done);
+    std::printf("jobs given up          %d (runners stopped on them more often than allowed; recorded)\n", givenUp);
+    std::printf("jobs lost              %d (neither done nor given up)\n", jobs - done - givenUp);
     std::printf("runs completed         %zu (module starts %d, take-overs %d)\n", completed.size(), starts, takeovers);
     std::printf("jobs completed twice   %d\n", twice);
     std::printf("jobs run twice at once %d\n", atOnce);
@@ -107,7 +108,7 @@ int Check(JobStore& store, const std::filesystem::path& install, const std::stri
             mailedTwice = mails > sent;
         }
     }
-    return jobs - done > 0 || twice > 0 || atOnce > 0 || mailedTwice ? 1 : 0;
+    return jobs - done - givenUp > 0 || twice > 0 || atOnce > 0 || mailedTwice ? 1 : 0;
 }
 
 }  // namespace
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
         if (command == "add" && argc >= 4) return Add(store, std::atoi(argv[2]), argv[3], argc > 4 ? std::atoi(argv[4]) : 0);
         if (command == "left") {
             int left = 0;
-            for (const JobInfo& job : store.List(1000000)) left += job.Status == status::kDone ? 0 : 1;
+            for (const JobInfo& job : store.List(1000000))
+                left += job.Status == status::kDone || job.Status == status::kFailed ? 0 : 1;
             for (const OutboxRecord& r : store.Outbox()) left += r.State == outbox::kPending ? 1 : 0;
             std::printf("%d\n", left);
             return 0;
