@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -108,8 +109,10 @@ std::string ResultFile(const std::string& folder, const std::string& job, int ru
 }
 
 // Runs in the child: loads the module, runs the job, writes the answer, never returns.
+// Answering: set (in memory the runner shares) once the module's run is over and only its answer
+// is still to be written, which the runner then lets finish within the lease.
 [[noreturn]] void RunInChild(int out, const std::string& modulePath, const Variant& params,
-                             const std::string& resultFile) {
+                             const std::string& resultFile, int* answering) {
     bool ok = false;
     std::string statusText, failure;
     sigset_t runnerGone;
@@ -133,6 +136,7 @@ std::string ResultFile(const std::string& folder, const std::string& job, int ru
             }
             // The run is over: its answer is kept and given even when the runner dies now.
             sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
+            __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
             try {
                 statusText = WideToBytes(controller->MessageText(), protocol::kDbCodePage);
             } catch (...) {
@@ -149,6 +153,7 @@ std::string ResultFile(const std::string& folder, const std::string& job, int ru
         ok = false;
     }
     sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
+    __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
     std::string answer;
     try {
         answer = FrameAnswer(WriteVariant(Variant::ArrayOf({Variant(ok), Variant(statusText), Variant(failure)})));
@@ -278,11 +283,14 @@ namespace {
 
 // Kills a module's process group when its claim would lapse: at the end of the lease of the last
 // heartbeat that got through, less a fifth of the lease. A heartbeat may block (a database locked
-// by another program waits for its lock), so the clock of the claim runs beside it.
+// by another program waits for its lock), so the clock of the claim runs beside it. A module
+// process that is only writing its answer (Answering) gets until a twentieth of the lease is left:
+// killing it then would lose a run that happened.
 class LeaseWatchdog {
 public:
-    LeaseWatchdog(pid_t group, SteadyClock::time_point deadline)
-        : group_(group), deadline_(deadline), thread_([this] { Watch(); }) {}
+    LeaseWatchdog(pid_t group, SteadyClock::time_point deadline, double lease, const int* answering)
+        : group_(group), grace_(Seconds(lease * 0.15)), answering_(answering), deadline_(deadline),
+          thread_([this] { Watch(); }) {}
     ~LeaseWatchdog() {
         {
             std::lock_guard lock(mutex_);
@@ -297,6 +305,7 @@ public:
     void Renewed(SteadyClock::time_point deadline) {
         std::lock_guard lock(mutex_);
         deadline_ = deadline;
+        graced_ = false;
     }
     bool Fired() {
         std::lock_guard lock(mutex_);
@@ -308,6 +317,11 @@ private:
         std::unique_lock lock(mutex_);
         while (!done_ && !fired_) {
             if (SteadyClock::now() >= deadline_) {
+                if (!graced_ && __atomic_load_n(answering_, __ATOMIC_SEQ_CST)) {
+                    graced_ = true;
+                    deadline_ += grace_;
+                    continue;
+                }
                 kill(-group_, SIGKILL);
                 fired_ = true;
                 break;
@@ -317,6 +331,9 @@ private:
     }
 
     pid_t group_;
+    SteadyClock::duration grace_;
+    const int* answering_;
+    bool graced_ = false;
     std::mutex mutex_;
     std::condition_variable wake_;
     SteadyClock::time_point deadline_;
@@ -364,9 +381,20 @@ ModuleResult RunModule(const ModuleRun& run) {
         result.Failure = std::string("no pipe for the module process: ") + strerror(errno);
         return result;
     }
+    // One flag the module process sets and the runner reads (MAP_SHARED survives the fork).
+    void* shared = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        close(fds[0]);
+        close(fds[1]);
+        result.Failure = std::string("no shared memory for the module process: ") + strerror(errno);
+        return result;
+    }
+    int* answering = static_cast<int*>(shared);
+    *answering = 0;
     const pid_t runner = getpid();
     const pid_t child = fork();
     if (child < 0) {
+        munmap(shared, sizeof(int));
         close(fds[0]);
         close(fds[1]);
         result.Failure = std::string("the module process cannot be started: ") + strerror(errno);
@@ -383,12 +411,12 @@ ModuleResult RunModule(const ModuleRun& run) {
         sigprocmask(SIG_SETMASK, &all, nullptr);
         prctl(PR_SET_PDEATHSIG, kRunnerGoneSignal);
         if (getppid() != runner) _exit(5);  // the runner died before the signal was set
-        RunInChild(fds[1], run.Path, run.Params, run.ResultFile);
+        RunInChild(fds[1], run.Path, run.Params, run.ResultFile, answering);
     }
     setpgid(child, child);  // also here: the group exists before the runner may have to kill it
     close(fds[1]);
     const double margin = run.Lease / 5;
-    LeaseWatchdog watchdog(child, run.ClaimedAt + Seconds(run.Lease - margin));
+    LeaseWatchdog watchdog(child, run.ClaimedAt + Seconds(run.Lease - margin), run.Lease, answering);
     const int processFd = OpenProcessFd(child);
     int pipeFd = fds[0];
     bool ended = false;  // the module process has ended (not yet collected: its group id stays its own)
@@ -430,11 +458,18 @@ ModuleResult RunModule(const ModuleRun& run) {
         }
         if (now >= nextHeartbeat) {
             const auto sent = SteadyClock::now();
-            bool kept = false;
+            bool kept = false, failed = false;
             try {
                 kept = run.Heartbeat();
             } catch (const std::exception& e) {
+                failed = true;
                 Log(std::string("heartbeat failed: ") + e.what());
+            }
+            // A heartbeat the database could not take while the module writes its answer: the
+            // answer is awaited (the watchdog still bounds it by the lease).
+            if (failed && __atomic_load_n(answering, __ATOMIC_SEQ_CST) && !watchdog.Fired()) {
+                nextHeartbeat = SteadyClock::now() + Seconds(run.HeartbeatEvery);
+                continue;
             }
             if (!kept || watchdog.Fired()) {
                 result.LeaseLost = true;
@@ -473,6 +508,7 @@ ModuleResult RunModule(const ModuleRun& run) {
     if (!message && watchdog.Fired()) result.LeaseLost = true;
     if (pipeFd >= 0) close(pipeFd);
     if (processFd >= 0) close(processFd);
+    munmap(shared, sizeof(int));
     if (result.LeaseLost) return result;
     if (message) {
         try {
