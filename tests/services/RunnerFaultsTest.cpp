@@ -174,6 +174,11 @@ protected:
 
 class RunnerFaultsOnSqlite : public JobRunnerTest {};
 
+class RunnerFaultsOnPostgres : public JobRunnerTest {
+protected:
+    RunnerFaultsOnPostgres() : JobRunnerTest(storage::Engine::PostgreSQL) {}
+};
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Stores, RunnerFaults, ::testing::Values(storage::Engine::SQLite, storage::Engine::PostgreSQL),
@@ -507,4 +512,24 @@ TEST_F(RunnerFaultsOnSqlite, AServingRunnerWaitsForItsDatabaseAndCarriesOn) {
     kill(runner, SIGTERM);
     EXPECT_EQ(Wait(runner), 0);
     setenv("ZNP_INSTALL", dir_.c_str(), 1);
+}
+
+// The server drops every connection of the runners again and again while a job runs, as a
+// restart does: the job still ends once, recorded, and never runs beside itself.
+TEST_F(RunnerFaultsOnPostgres, ConnectionsDroppedMidJobLoseNothingAndRunNothingTwice) {
+    const std::string number = Add(Request("pause:2000"), 1000);
+    const pid_t runner = Spawn(Runner({"--serve", "--lease", "1.5", "--poll", "0.2"}));
+    for (int i = 0; i < 250 && ReadFile(dir_ / "starts.log").empty(); ++i) usleep(20000);
+    ASSERT_FALSE(ReadFile(dir_ / "starts.log").empty());
+    for (int i = 0; i < 6; ++i) {
+        store_->Db().Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                          "AND pid <> pg_backend_pid()");
+        usleep(400000);
+    }
+    EXPECT_TRUE(DoneWithin(number, 15));
+    kill(runner, SIGTERM);
+    EXPECT_EQ(Wait(runner), 0);
+    EXPECT_EQ(ReadFile(dir_ / "runs.log"), number + " " + number + "0001\n");
+    EXPECT_EQ(ReadFile(dir_ / "overlaps.log"), "");
+    EXPECT_EQ(Job(number).RunCount, 1);
 }
