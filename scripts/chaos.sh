@@ -82,6 +82,7 @@ run_store() {
   unset ZNP_REGISTRY
   local pg=""
   if [ "$store" = postgres ]; then
+    chmod 755 "$inst"  # the cluster's owner (not root) reaches its folder below
     pg=$inst/pg
     if ! "$here/scripts/pg-cluster.sh" start "$pg" >/dev/null; then
       echo "== postgres: no cluster (PostgreSQL not installed?); skipped"

@@ -45,7 +45,14 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void OnStop(int) { g_stop = 1; }
+// Set while the runner only waits for its database: nothing is held then, and a connect may block
+// for the whole connect time-out, so a stop ends the process at once.
+volatile std::sig_atomic_t g_waiting = 0;
+
+void OnStop(int) {
+    g_stop = 1;
+    if (g_waiting) _exit(0);
+}
 
 // A number of seconds given on the command line: finite, above 0 and at most Max; NaN, infinities,
 // negative numbers and trailing text are refused.
@@ -69,10 +76,13 @@ std::unique_ptr<znp::report::JobStore> OpenStore(const znp::storage::DatabaseLoc
     std::string reported;
     for (;;) {
         try {
+            g_waiting = wait ? 1 : 0;
             auto store = std::make_unique<znp::report::JobStore>(where.Location, where.Channel);
+            g_waiting = 0;
             if (!reported.empty()) znp::WriteAlertLog("ReportRunner", "runner: the database is available again");
             return store;
         } catch (const std::exception& e) {
+            g_waiting = 0;
             if (!wait) throw;
             if (e.what() != reported) {
                 reported = e.what();

@@ -694,12 +694,32 @@ int JobRunner::DeliverMail() {
 int JobRunner::DeliverMail(const MailSender& send) {
     int sent = 0;
     for (int round = 0; round < 50 && !(options_.Stop && *options_.Stop); ++round) {
+        const auto claimedAt = SteadyClock::now();
         const auto record = store_.ClaimMail(NextOwner(), Now(), options_.MailHold);
         if (!record) break;
+        // What became of a notice is written while it is held, through a database that is away
+        // for a moment (a restart): a mail the server took must not be sent again for want of
+        // its record.
+        auto keep = [&](const std::function<bool()>& write) {
+            double backoff = 0.1;
+            for (;;) {
+                try {
+                    return write();
+                } catch (const std::exception& e) {
+                    if (SteadyClock::now() - claimedAt > Seconds(options_.MailHold * 0.75)) {
+                        Log("notification " + std::to_string(record->Id) + ": its delivery cannot be recorded: " +
+                            e.what());
+                        return false;
+                    }
+                }
+                usleep(static_cast<useconds_t>(backoff * 1e6));
+                backoff = std::min(backoff * 2, 2.0);
+            }
+        };
         // Checked again before mailing: a record written before addresses were checked, or
         // changed in the database since, never reaches an SMTP command.
         if (const std::string refused = MailAddressError(record->To.Mail); !refused.empty()) {
-            store_.MailRefused(*record, refused);
+            keep([&] { return store_.MailRefused(*record, refused); });
             Log("notification " + std::to_string(record->Id) + " of job " + record->JobNo + " refused: " + refused);
             continue;
         }
@@ -710,11 +730,11 @@ int JobRunner::DeliverMail(const MailSender& send) {
             error = e.what();
         }
         if (error.empty()) {
-            if (store_.MailSent(*record, Now())) ++sent;
+            if (keep([&] { return store_.MailSent(*record, Now()); })) ++sent;
             continue;
         }
         const double wait = std::min(3600.0, 60.0 * (1 << std::min(record->Attempts, 6)));
-        store_.MailFailed(*record, error, Now() + wait);
+        keep([&] { return store_.MailFailed(*record, error, Now() + wait); });
         Log("notification " + std::to_string(record->Id) + " of job " + record->JobNo + " to " + record->To.Mail +
             " not delivered (tried again later): " + error);
     }
