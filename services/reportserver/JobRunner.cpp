@@ -201,9 +201,25 @@ RunnerOptions JobRunner::InstalledOptions() {
 }
 
 bool JobRunner::RunOne() {
-    const auto claimedAt = std::chrono::steady_clock::now();
+    auto claimedAt = SteadyClock::now();
     const auto claim = store_.Claim(NextOwner(), Now(), options_.Lease);
     if (!claim) return false;
+    // A claim that waited long for the database's lock was written with a lease that is mostly
+    // over: it is renewed before the module starts, or left to the next runner.
+    if (SteadyClock::now() - claimedAt > Seconds(options_.Lease * 0.1)) {
+        const auto renewing = SteadyClock::now();
+        bool kept = false;
+        try {
+            kept = store_.Heartbeat(*claim, Now(), options_.Lease);
+        } catch (const std::exception& e) {
+            Log(std::string("heartbeat failed: ") + e.what());
+        }
+        if (!kept) {
+            Log("job " + claim->Job.Number + ": its claim could not be renewed in time; not run by " + claim->Owner);
+            return true;
+        }
+        claimedAt = renewing;
+    }
     claimedAt_ = claimedAt;
     stopped_ = false;
     leftResult_.clear();
