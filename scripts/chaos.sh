@@ -10,7 +10,7 @@
 #   scripts/chaos.sh [--build DIR] [--minutes M] [--runners N] [--store sqlite|postgres|both]
 #
 # Defaults: build, 3 minutes per store, 3 runners, both stores (PostgreSQL only where installed).
-# Needs the build's test programs (TESTJS, chaos_queue) and python3 for the mail sink.
+# Needs the build's test programs (TESTJS, chaos_queue: it queues, checks, locks and is the sink).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
@@ -38,39 +38,7 @@ modules=$(dirname "$module")
 
 # The mail sink: takes every mail and writes how many it took to $1.
 sink() {
-  python3 - "$1" <<'PY' &
-import socketserver, sys, threading
-count_file = sys.argv[1]
-lock = threading.Lock()
-mails = [0]
-class Talk(socketserver.StreamRequestHandler):
-    def handle(self):
-        self.wfile.write(b"220 sink\r\n")
-        while True:
-            line = self.rfile.readline()
-            if not line:
-                return
-            verb = line[:4].upper()
-            if verb == b"DATA":
-                self.wfile.write(b"354 go on\r\n")
-                while self.rfile.readline() not in (b".\r\n", b""):
-                    pass
-                with lock:
-                    mails[0] += 1
-                    open(count_file, "w").write(str(mails[0]))
-                self.wfile.write(b"250 taken\r\n")
-            elif verb == b"QUIT":
-                self.wfile.write(b"221 bye\r\n")
-                return
-            else:
-                self.wfile.write(b"250 ok\r\n")
-class Server(socketserver.ThreadingTCPServer):
-    allow_reuse_address = True
-    daemon_threads = True
-server = Server(("127.0.0.1", 0), Talk)
-open(count_file + ".port", "w").write(str(server.server_address[1]))
-server.serve_forever()
-PY
+  "$queue" sink "$1" &
   sink_pid=$!
   for _ in $(seq 100); do [ -s "$1.port" ] && break; sleep 0.05; done
 }
@@ -117,7 +85,7 @@ run_store() {
     if [ $((round % 40)) = 20 ]; then
       if [ "$store" = sqlite ]; then
         # A write lock held past the lease: the heartbeats cannot get through.
-        (printf 'BEGIN IMMEDIATE;\n'; sleep 3; printf 'COMMIT;\n') | sqlite3 "$inst/kvtr42.db" >/dev/null 2>&1
+        "$queue" lock 3
         locks=$((locks + 1))
       else
         "$here/scripts/pg-cluster.sh" stop "$pg" >/dev/null 2>&1
