@@ -77,6 +77,7 @@ std::unique_ptr<znp::report::JobStore> OpenStore(const znp::storage::DatabaseLoc
     for (;;) {
         try {
             g_waiting = wait ? 1 : 0;
+            if (g_stop && wait) return nullptr;
             auto store = std::make_unique<znp::report::JobStore>(where.Location, where.Channel);
             g_waiting = 0;
             if (!reported.empty()) znp::WriteAlertLog("ReportRunner", "runner: the database is available again");

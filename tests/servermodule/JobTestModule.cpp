@@ -80,8 +80,9 @@ public:
         std::ofstream out(path);
         for (int i = values.LowBound(); i <= values.HighBound(); ++i) out << Text(values[i]) << "\n";
         out.close();
-        Append(install + "/runs.log", job + " " + report + "\n");
         status_ = znp::Variant(std::string("报表已产生: ") + path).AsWide();
+        // The last act of the run: the fault runs count a run that got this far as done.
+        Append(install + "/runs.log", job + " " + report + "\n");
     }
     std::u16string MessageText() override { return status_; }
     void Free() override { delete this; }
