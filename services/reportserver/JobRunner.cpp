@@ -1,15 +1,24 @@
 #include "JobRunner.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
 
 #include "JobSchedule.h"
 #include "Kvtr42C/SvrController.h"
@@ -51,10 +60,65 @@ std::string TextOfException(std::exception_ptr failure) {
     }
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+SteadyClock::duration Seconds(double seconds) {
+    return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The signal a module process gets when its runner dies (the parent-death signal): its handler
+// kills the module's whole process group, the children it started included.
+const int kRunnerGoneSignal = SIGRTMIN + 4;
+
+void KillOwnGroup(int) { kill(0, SIGKILL); }
+
+// The answer of a module process: its length (four bytes, big-endian), then the stored variant
+// [ok, status text, failure]. Answers are small; anything claiming more is no answer.
+constexpr std::size_t kMaxAnswer = 64u << 20;
+
+std::string FrameAnswer(const std::string& message) {
+    const auto n = static_cast<std::uint32_t>(message.size());
+    std::string framed{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                       static_cast<char>(n)};
+    return framed + message;
+}
+
+// The message of a complete framed answer at the start of Bytes; none while it is incomplete.
+std::optional<std::string> UnframeAnswer(const std::string& bytes) {
+    if (bytes.size() < 4) return std::nullopt;
+    const std::uint32_t n = (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0])) << 24) |
+                            (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 16) |
+                            (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 8) |
+                            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[3]));
+    if (n > kMaxAnswer || bytes.size() < 4 + static_cast<std::size_t>(n)) return std::nullopt;
+    return bytes.substr(4, n);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Where a module process leaves its answer for the run of Job (run number Run, claim Generation).
+std::string ResultFile(const std::string& folder, const std::string& job, int run, std::int64_t generation) {
+    return folder + "/" + job + "-" + std::to_string(run) + "-" + std::to_string(generation) + ".result";
+}
+
 // Runs in the child: loads the module, runs the job, writes the answer, never returns.
-[[noreturn]] void RunInChild(int out, const std::string& modulePath, const Variant& params) {
+// Answering: set (in memory the runner shares) once the module's run is over and only its answer
+// is still to be written, which the runner then lets finish within the lease.
+[[noreturn]] void RunInChild(int out, const std::string& modulePath, const Variant& params,
+                             const std::string& resultFile, int* answering) {
     bool ok = false;
     std::string statusText, failure;
+    sigset_t runnerGone;
+    sigemptyset(&runnerGone);
+    sigaddset(&runnerGone, kRunnerGoneSignal);
     try {
         DynamicLibrary library(modulePath);
         auto get = library.Function<GetSvrControllerFn>(kGetSvrControllerExport);
@@ -71,6 +135,9 @@ std::string TextOfException(std::exception_ptr failure) {
             } catch (...) {
                 failure = TextOfException(std::current_exception());
             }
+            // The run is over: its answer is kept and given even when the runner dies now.
+            sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
+            __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
             try {
                 statusText = WideToBytes(controller->MessageText(), protocol::kDbCodePage);
             } catch (...) {
@@ -86,19 +153,26 @@ std::string TextOfException(std::exception_ptr failure) {
         failure = TextOfException(std::current_exception());
         ok = false;
     }
+    sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
+    __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
     std::string answer;
     try {
-        answer = WriteVariant(Variant::ArrayOf({Variant(ok), Variant(statusText), Variant(failure)}));
+        answer = FrameAnswer(WriteVariant(Variant::ArrayOf({Variant(ok), Variant(statusText), Variant(failure)})));
     } catch (...) {
         _exit(3);
     }
-    for (std::size_t done = 0; done < answer.size();) {
-        const ssize_t n = write(out, answer.data() + done, answer.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) _exit(4);
-        done += static_cast<std::size_t>(n);
+    if (!resultFile.empty()) {
+        const std::string partial = resultFile + ".part";
+        const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            const bool written = WriteAll(fd, answer);
+            close(fd);
+            if (written) rename(partial.c_str(), resultFile.c_str());
+            else unlink(partial.c_str());
+        }
     }
-    _exit(0);
+    signal(SIGPIPE, SIG_IGN);  // a runner that is gone reads nothing: the result file keeps the answer
+    _exit(WriteAll(out, answer) ? 0 : 4);
 }
 
 }  // namespace
@@ -122,22 +196,98 @@ RunnerOptions JobRunner::InstalledOptions() {
         IniFile ini((std::filesystem::path(install) / "hostdata.ini").string());
         options.MailServer = Trim(ini.ReadString("Mail", "Server", ""));
         options.MailFrom = Trim(ini.ReadString("Mail", "From", ""));
+        options.ResultFolder = (std::filesystem::path(install) / "ReportServer" / "results").string();
     }
     return options;
 }
 
 bool JobRunner::RunOne() {
+    auto claimedAt = SteadyClock::now();
     const auto claim = store_.Claim(NextOwner(), Now(), options_.Lease);
     if (!claim) return false;
+    // A claim that waited long for the database's lock was written with a lease that is mostly
+    // over: it is renewed before the module starts, or left to the next runner.
+    if (SteadyClock::now() - claimedAt > Seconds(options_.Lease * 0.1)) {
+        const auto renewing = SteadyClock::now();
+        bool kept = false;
+        try {
+            kept = store_.Heartbeat(*claim, Now(), options_.Lease);
+        } catch (const std::exception& e) {
+            Log(std::string("heartbeat failed: ") + e.what());
+        }
+        if (!kept) {
+            Log("job " + claim->Job.Number + ": its claim could not be renewed in time; not run by " + claim->Owner);
+            return true;
+        }
+        claimedAt = renewing;
+    }
+    claimedAt_ = claimedAt;
+    stopped_ = false;
+    leftResult_.clear();
     Log("job " + claim->Job.Number + " started (" + claim->Owner + ")");
     RunOutcome outcome = Run(*claim);
-    if (!store_.Finish(*claim, outcome, Now())) {
-        Log("job " + claim->Job.Number + ": the result of this run was not recorded; the job was cancelled or "
-            "taken over by another runner meanwhile");
+    if (stopped_) {
+        // The module was killed and collected: the claim goes back, and the job runs again.
+        try {
+            store_.Release(*claim, Now());
+        } catch (const std::exception& e) {
+            Log("job " + claim->Job.Number + ": the claim could not be given back (" + e.what() +
+                "); it is due again when its lease ends");
+        }
+        Log("job " + claim->Job.Number + ": " + outcome.Detail);
         return true;
     }
+    if (!Record(*claim, outcome)) return true;
     Log("job " + claim->Job.Number + (outcome.Ok ? " done: " : " failed: ") + outcome.Detail);
     return true;
+}
+
+// Records the outcome while the claim is this runner's: a database that is busy or away for a
+// moment is tried again (the lease kept alive meanwhile), as a run that happened must not be run
+// again for want of its record.
+bool JobRunner::Record(const JobClaim& claim, const RunOutcome& outcome) {
+    const std::string own =
+        options_.ResultFolder.empty()
+            ? std::string()
+            : ResultFile(options_.ResultFolder, claim.Job.Number, claim.Job.RunCount + 1, claim.Generation);
+    auto forget = [&] {
+        std::error_code ignored;
+        if (!own.empty()) std::filesystem::remove(own, ignored);
+        if (!leftResult_.empty()) std::filesystem::remove(leftResult_, ignored);
+    };
+    auto renewed = std::chrono::steady_clock::now() - Seconds(options_.HeartbeatEvery);
+    double backoff = 0.05;
+    for (;;) {
+        try {
+            if (store_.Finish(claim, outcome, Now())) {
+                forget();
+                return true;
+            }
+            forget();
+            Log("job " + claim.Job.Number + ": the result of this run was not recorded; the job was cancelled or "
+                "taken over by another runner meanwhile");
+            return false;
+        } catch (const std::exception& e) {
+            Log("job " + claim.Job.Number + ": the result cannot be recorded yet: " + e.what());
+        }
+        usleep(static_cast<useconds_t>(backoff * 1e6));
+        backoff = std::min(backoff * 2, 1.0);
+        try {
+            const auto sent = std::chrono::steady_clock::now();
+            if (!store_.Heartbeat(claim, Now(), options_.Lease)) {
+                forget();
+                return false;
+            }
+            renewed = sent;
+        } catch (const std::exception&) {
+        }
+        if (std::chrono::steady_clock::now() - renewed > Seconds(options_.Lease * 0.8)) {
+            // The claim lapses now; the answer stays in the result folder for the runner that
+            // takes the job over.
+            Log("job " + claim.Job.Number + ": the result was not recorded; the lease ended meanwhile");
+            return false;
+        }
+    }
 }
 
 int JobRunner::RunDue() {
@@ -148,19 +298,120 @@ int JobRunner::RunDue() {
 
 namespace {
 
+// Kills a module's process group when its claim would lapse: at the end of the lease of the last
+// heartbeat that got through, less a fifth of the lease. A heartbeat may block (a database locked
+// by another program waits for its lock), so the clock of the claim runs beside it. A module
+// process that is only writing its answer (Answering) gets until a twentieth of the lease is left:
+// killing it then would lose a run that happened.
+class LeaseWatchdog {
+public:
+    LeaseWatchdog(pid_t group, SteadyClock::time_point deadline, double lease, const int* answering)
+        : group_(group), grace_(Seconds(lease * 0.15)), answering_(answering), deadline_(deadline),
+          thread_([this] { Watch(); }) {}
+    ~LeaseWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    LeaseWatchdog(const LeaseWatchdog&) = delete;
+    LeaseWatchdog& operator=(const LeaseWatchdog&) = delete;
+
+    void Renewed(SteadyClock::time_point deadline) {
+        std::lock_guard lock(mutex_);
+        deadline_ = deadline;
+        graced_ = false;
+    }
+    bool Fired() {
+        std::lock_guard lock(mutex_);
+        return fired_;
+    }
+
+private:
+    void Watch() {
+        std::unique_lock lock(mutex_);
+        while (!done_ && !fired_) {
+            if (SteadyClock::now() >= deadline_) {
+                if (!graced_ && __atomic_load_n(answering_, __ATOMIC_SEQ_CST)) {
+                    graced_ = true;
+                    deadline_ += grace_;
+                    continue;
+                }
+                kill(-group_, SIGKILL);
+                fired_ = true;
+                break;
+            }
+            wake_.wait_until(lock, deadline_);
+        }
+    }
+
+    pid_t group_;
+    SteadyClock::duration grace_;
+    const int* answering_;
+    bool graced_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    SteadyClock::time_point deadline_;
+    bool done_ = false, fired_ = false;
+    std::thread thread_;
+};
+
+int OpenProcessFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+ModuleResult ResultOf(const std::string& message) {
+    ModuleResult result;
+    const Variant reply = ReadVariant(message);
+    result.Finished = true;
+    result.Ok = reply[0].AsBoolean();
+    result.Status = reply[1].AsString();
+    result.Failure = reply[2].AsString();
+    return result;
+}
+
+struct ModuleRun {
+    std::string Path;
+    Variant Params;
+    std::function<bool()> Heartbeat;  // false, or an exception: the claim is lost
+    double HeartbeatEvery = 10;
+    double Timeout = 3600;
+    double Lease = 30;
+    SteadyClock::time_point ClaimedAt;
+    std::string ResultFile;
+};
+
 // Runs the module for one job in a child process, keeping the lease alive while it runs.
-ModuleResult RunModule(const std::string& modulePath, const Variant& params, const std::function<bool()>& heartbeat,
-                       double heartbeatEvery, double timeout) {
-    const double started = EpochNow();
+ModuleResult RunModule(const ModuleRun& run) {
+    const auto started = SteadyClock::now();
     bool timedOut = false;
     ModuleResult result;
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         result.Failure = std::string("no pipe for the module process: ") + strerror(errno);
         return result;
     }
+    // One flag the module process sets and the runner reads (MAP_SHARED survives the fork).
+    void* shared = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        close(fds[0]);
+        close(fds[1]);
+        result.Failure = std::string("no shared memory for the module process: ") + strerror(errno);
+        return result;
+    }
+    int* answering = static_cast<int*>(shared);
+    *answering = 0;
+    const pid_t runner = getpid();
     const pid_t child = fork();
     if (child < 0) {
+        munmap(shared, sizeof(int));
         close(fds[0]);
         close(fds[1]);
         result.Failure = std::string("the module process cannot be started: ") + strerror(errno);
@@ -168,42 +419,123 @@ ModuleResult RunModule(const std::string& modulePath, const Variant& params, con
     }
     if (child == 0) {
         close(fds[0]);
-        RunInChild(fds[1], modulePath, params);
+        setpgid(0, 0);
+        struct sigaction gone{};
+        gone.sa_handler = KillOwnGroup;
+        sigaction(kRunnerGoneSignal, &gone, nullptr);
+        sigset_t all;
+        sigemptyset(&all);
+        sigprocmask(SIG_SETMASK, &all, nullptr);
+        prctl(PR_SET_PDEATHSIG, kRunnerGoneSignal);
+        if (getppid() != runner) _exit(5);  // the runner died before the signal was set
+        RunInChild(fds[1], run.Path, run.Params, run.ResultFile, answering);
     }
+    setpgid(child, child);  // also here: the group exists before the runner may have to kill it
     close(fds[1]);
+    const double margin = run.Lease / 5;
+    LeaseWatchdog watchdog(child, run.ClaimedAt + Seconds(run.Lease - margin), run.Lease, answering);
+    const int processFd = OpenProcessFd(child);
+    int pipeFd = fds[0];
+    bool ended = false;  // the module process has ended (not yet collected: its group id stays its own)
+    int wstatus = 0;
     std::string answer;
+    std::optional<std::string> message;
+    auto nextHeartbeat = started + Seconds(run.HeartbeatEvery);
+    auto drain = [&] {
+        // What the module wrote before it ended, without waiting for an end of the pipe that a
+        // child of the module may still hold.
+        const int flags = fcntl(pipeFd, F_GETFL);
+        fcntl(pipeFd, F_SETFL, flags | O_NONBLOCK);
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(pipeFd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    };
+    auto stopRun = [&] { kill(-child, SIGKILL); };
     for (;;) {
-        const double left = started + timeout - EpochNow();
-        if (left <= 0) {
-            kill(child, SIGKILL);
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child)
+            ended = true;
+        if (ended) {
+            if (pipeFd >= 0 && !message) drain();
+            if (!message) message = UnframeAnswer(answer);
+            break;
+        }
+        if (watchdog.Fired()) {
+            result.LeaseLost = true;
+            break;
+        }
+        const auto now = SteadyClock::now();
+        if (now >= started + Seconds(run.Timeout)) {
             timedOut = true;
             break;
         }
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min(heartbeatEvery, left) * 1000) + 1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
-            if (!heartbeat()) {
-                kill(child, SIGKILL);
+        if (now >= nextHeartbeat) {
+            const auto sent = SteadyClock::now();
+            bool kept = false, failed = false;
+            try {
+                kept = run.Heartbeat();
+            } catch (const std::exception& e) {
+                failed = true;
+                Log(std::string("heartbeat failed: ") + e.what());
+            }
+            // A heartbeat the database could not take while the module writes its answer: the
+            // answer is awaited (the watchdog still bounds it by the lease).
+            if (failed && __atomic_load_n(answering, __ATOMIC_SEQ_CST) && !watchdog.Fired()) {
+                nextHeartbeat = SteadyClock::now() + Seconds(run.HeartbeatEvery);
+                continue;
+            }
+            if (!kept || watchdog.Fired()) {
                 result.LeaseLost = true;
                 break;
             }
+            watchdog.Renewed(sent + Seconds(run.Lease - margin));
+            nextHeartbeat = SteadyClock::now() + Seconds(run.HeartbeatEvery);
             continue;
         }
-        char buffer[4096];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        answer.append(buffer, static_cast<std::size_t>(n));
+        const auto until = std::min(nextHeartbeat, started + Seconds(run.Timeout));
+        double wait = std::chrono::duration<double>(until - now).count();
+        if (processFd < 0) wait = std::min(wait, 0.05);  // no process handle: look at the child often
+        pollfd p[2] = {{processFd, POLLIN, 0}, {pipeFd, POLLIN, 0}};
+        const int ready = poll(p, 2, static_cast<int>(wait * 1000) + 1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        if (pipeFd >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            char buffer[4096];
+            const ssize_t n = read(pipeFd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                answer.append(buffer, static_cast<std::size_t>(n));
+                if (!message) message = UnframeAnswer(answer);
+            }
+            if (n <= 0 || message) {
+                close(pipeFd);  // the whole answer, or the end: nothing more to read
+                pipeFd = -1;
+            }
+            if (message) break;  // the run is over, whatever the module's children still do
+        }
     }
-    close(fds[0]);
-    int wstatus = 0;
+    // On every way out: the module and whatever it started end with the run.
+    stopRun();
     while (waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
     }
+    if (!message && watchdog.Fired()) result.LeaseLost = true;
+    if (pipeFd >= 0) close(pipeFd);
+    if (processFd >= 0) close(processFd);
+    munmap(shared, sizeof(int));
     if (result.LeaseLost) return result;
+    if (message) {
+        try {
+            return ResultOf(*message);
+        } catch (const Exception&) {
+        }
+    }
     if (timedOut) {
         char limit[32];
-        std::snprintf(limit, sizeof limit, "%g", timeout);
+        std::snprintf(limit, sizeof limit, "%g", run.Timeout);
         result.Failure = std::string("the server module did not finish within ") + limit + " s; its process was stopped";
         return result;
     }
@@ -212,23 +544,38 @@ ModuleResult RunModule(const std::string& modulePath, const Variant& params, con
         result.Failure = "the server module crashed (signal " + std::to_string(sig) + ", " + strsignal(sig) + ")";
         return result;
     }
-    try {
-        const Variant reply = ReadVariant(answer);
-        result.Finished = true;
-        result.Ok = reply[0].AsBoolean();
-        result.Status = reply[1].AsString();
-        result.Failure = reply[2].AsString();
-    } catch (const Exception&) {
-        result.Failure = "the server module process ended without a result (exit code " +
-                         std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1) + ")";
-    }
+    result.Failure = "the server module process ended without a result (exit code " +
+                     std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1) + ")";
     return result;
+}
+
+// The answer a module process of an earlier claim of this run left before its runner stopped.
+std::optional<ModuleResult> LeftResult(const std::string& folder, const JobClaim& claim, std::string* file) {
+    if (folder.empty()) return std::nullopt;
+    const int run = claim.Job.RunCount + 1;
+    for (std::int64_t generation = claim.Generation - 1; generation > 0 && generation >= claim.Generation - 8;
+         --generation) {
+        const std::string path = ResultFile(folder, claim.Job.Number, run, generation);
+        std::ifstream in(path, std::ios::binary);
+        if (!in) continue;
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        if (const auto message = UnframeAnswer(bytes.str())) {
+            try {
+                *file = path;
+                return ResultOf(*message);
+            } catch (const Exception&) {
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::string FindModule(const std::string& programId, std::vector<std::string> folders) {
     if (folders.empty()) TTrovaneIniS().GetWorkFolders(folders);
     const std::string fileName = programId + "S.DLL";
     for (const std::string& folder : folders) {
+        if (folder.empty()) continue;  // no folder: never the loader's own search path
         std::string candidate = folder;
         if (!candidate.empty() && candidate.back() != '/') candidate += '/';
         candidate += fileName;
@@ -272,7 +619,11 @@ RunOutcome JobRunner::Run(const JobClaim& claim) {
         return outcome;
     };
     outcome.MailServer = !options_.MailServer.empty();
-    if (claim.Attempt > options_.MaxAttempts) {
+    // A run whose module finished before its runner stopped is recorded from its answer, however
+    // often runners stopped on it.
+    std::optional<ModuleResult> left;
+    if (claim.Attempt > 1) left = LeftResult(options_.ResultFolder, claim, &leftResult_);
+    if (claim.Attempt > options_.MaxAttempts && !left) {
         // This period is given up; a periodic job still keeps its later runs.
         outcome.Ran = false;
         try {
@@ -315,17 +666,35 @@ RunOutcome JobRunner::Run(const JobClaim& claim) {
             return fail(std::string("the dynamic dates cannot be applied: ") + e.what());
         }
     }
-    std::string modulePath;
-    try {
-        modulePath = FindModule(request.Env.ProgramId, options_.ModuleFolders);
-    } catch (const Exception& e) {
-        return fail(e.what());
+    // The id names a library to load: a path in it would load any file of the machine.
+    if (!IsPlainProgramId(request.Env.ProgramId))
+        return fail("the program id \"" + request.Env.ProgramId + "\" is not a plain name; no server module is loaded for it");
+    ModuleResult result;
+    if (left) result = *left;
+    if (!result.Finished) {
+        ModuleRun run;
+        try {
+            run.Path = FindModule(request.Env.ProgramId, options_.ModuleFolders);
+        } catch (const Exception& e) {
+            return fail(e.what());
+        }
+        run.Params = ModuleParams(request, values, job.Number, job.RunCount + 1);
+        run.Heartbeat = [&] { return store_.Heartbeat(claim, Now(), options_.Lease); };
+        run.HeartbeatEvery = options_.HeartbeatEvery;
+        run.Timeout = options_.JobTimeout;
+        run.Lease = options_.Lease;
+        run.ClaimedAt = claimedAt_;
+        if (!options_.ResultFolder.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(options_.ResultFolder, error);
+            if (!error) run.ResultFile = ResultFile(options_.ResultFolder, job.Number, job.RunCount + 1, claim.Generation);
+        }
+        result = RunModule(run);
     }
-    const Variant params = ModuleParams(request, values, job.Number, job.RunCount + 1);
-    const ModuleResult result = RunModule(
-        modulePath, params, [&] { return store_.Heartbeat(claim, Now(), options_.Lease); }, options_.HeartbeatEvery,
-        options_.JobTimeout);
-    if (result.LeaseLost) return fail("the run was stopped: the job was cancelled or taken over");
+    if (result.LeaseLost) {
+        stopped_ = true;
+        return fail("the run was stopped: the lease could not be renewed, or the job was cancelled or taken over");
+    }
     outcome.Ok = result.Finished && result.Ok;
     if (outcome.Ok) {
         outcome.Detail = result.Status;
@@ -345,21 +714,49 @@ int JobRunner::DeliverMail() {
 
 int JobRunner::DeliverMail(const MailSender& send) {
     int sent = 0;
-    for (const OutboxRecord& record : store_.PendingMail(Now(), 50)) {
+    for (int round = 0; round < 50 && !(options_.Stop && *options_.Stop); ++round) {
+        const auto claimedAt = SteadyClock::now();
+        const auto record = store_.ClaimMail(NextOwner(), Now(), options_.MailHold);
+        if (!record) break;
+        // What became of a notice is written while it is held, through a database that is away
+        // for a moment (a restart): a mail the server took must not be sent again for want of
+        // its record.
+        auto keep = [&](const std::function<bool()>& write) {
+            double backoff = 0.1;
+            for (;;) {
+                try {
+                    return write();
+                } catch (const std::exception& e) {
+                    if (SteadyClock::now() - claimedAt > Seconds(options_.MailHold * 0.75)) {
+                        Log("notification " + std::to_string(record->Id) + ": its delivery cannot be recorded: " +
+                            e.what());
+                        return false;
+                    }
+                }
+                usleep(static_cast<useconds_t>(backoff * 1e6));
+                backoff = std::min(backoff * 2, 2.0);
+            }
+        };
+        // Checked again before mailing: a record written before addresses were checked, or
+        // changed in the database since, never reaches an SMTP command.
+        if (const std::string refused = MailAddressError(record->To.Mail); !refused.empty()) {
+            keep([&] { return store_.MailRefused(*record, refused); });
+            Log("notification " + std::to_string(record->Id) + " of job " + record->JobNo + " refused: " + refused);
+            continue;
+        }
         std::string error;
         try {
-            error = send(record);
+            error = send(*record);
         } catch (const std::exception& e) {
             error = e.what();
         }
         if (error.empty()) {
-            store_.MailSent(record.Id, Now());
-            ++sent;
+            if (keep([&] { return store_.MailSent(*record, Now()); })) ++sent;
             continue;
         }
-        const double wait = std::min(3600.0, 60.0 * (1 << std::min(record.Attempts, 6)));
-        store_.MailFailed(record.Id, error, Now() + wait);
-        Log("notification " + std::to_string(record.Id) + " of job " + record.JobNo + " to " + record.To.Mail +
+        const double wait = std::min(3600.0, 60.0 * (1 << std::min(record->Attempts, 6)));
+        keep([&] { return store_.MailFailed(*record, error, Now() + wait); });
+        Log("notification " + std::to_string(record->Id) + " of job " + record->JobNo + " to " + record->To.Mail +
             " not delivered (tried again later): " + error);
     }
     return sent;

@@ -11,9 +11,20 @@
 // has no export or controller, the module raises, its process ends without a result (a crash), or
 // it runs longer than the job time-out (its process is killed, so a hanging module does not keep
 // the runner from the other jobs).
+//
+// A module process never outlives its runner's claim: it runs in a process group of its own that
+// the runner kills on every way out of a run; it dies with its runner (a parent-death signal that
+// kills its group); and a watchdog kills it before the lease could lapse when heartbeats stop
+// getting through. A heartbeat that fails stops the run: the module is killed and collected and
+// the claim given back, so the job runs again (once) and never beside itself. The module answers
+// through a length-delimited message, so a child it left holding the pipe cannot keep a finished
+// run from being recorded. It also leaves its answer in the result folder before it answers: a
+// runner that takes over a run whose module finished records that answer instead of running the
+// module again.
 #pragma once
 
 #include <csignal>
+#include <thread>  // std::chrono's clocks; <chrono> itself does not build for the CP936 character set
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +44,9 @@ struct RunnerOptions {
     // The mail server ("smtp://host:port") and sender; no server: the outbox is the record.
     std::string MailServer;
     std::string MailFrom;
+    double MailHold = 120;  // seconds a delivery holds a notice (longer than one mail may take)
+    // Where module processes leave their answers for a runner that takes over ("" for none).
+    std::string ResultFolder;
     std::function<double()> Clock;  // seconds since 1970; the system clock when empty
     // Set from a signal handler: stop after the job that is running.
     volatile std::sig_atomic_t* Stop = nullptr;
@@ -49,32 +63,44 @@ public:
     bool RunOne();
     // Runs due jobs until none is due (or Stop is set); answers how many ran.
     int RunDue();
-    // Delivers the mails that are due; answers how many were sent. A failure keeps the record and
-    // tries again later (after 1, 2, 4 ... minutes, at most an hour apart).
+    // Delivers the mails that are due, claiming one notice at a time, so that several runners
+    // deliver each notice once; answers how many were sent. A failure keeps the record and tries
+    // again later (after 1, 2, 4 ... minutes, at most an hour apart); a refused address fails the
+    // notice for good.
     int DeliverMail();
     int DeliverMail(const MailSender& send);
 
-    // The options of the installation: the mail server of "hostdata.ini" ([Mail] Server, From).
+    // The options of the installation: the mail server of "hostdata.ini" ([Mail] Server, From) and
+    // the result folder "<installation>/ReportServer/results".
     static RunnerOptions InstalledOptions();
 
 private:
     JobStore& store_;
     RunnerOptions options_;
     long claims_ = 0;
+    // Of the run in hand: when its claim was asked for, whether the run was stopped (its claim
+    // lost), and the answer file of an earlier claim it records.
+    std::chrono::steady_clock::time_point claimedAt_;
+    bool stopped_ = false;
+    std::string leftResult_;
 
     double Now() const;
     std::string NextOwner();
     RunOutcome Run(const JobClaim& claim);
+    bool Record(const JobClaim& claim, const RunOutcome& outcome);
 };
 
 // Reads a recipient list (the XML of a request's notification element); an empty list for "",
-// "N" or a text that is no such XML.
+// "N" or a text that is no such XML. A recipient whose mail address is refused keeps the reason in
+// MailError.
 std::vector<Recipient> ParseRecipients(const std::string& xml);
 
 // The files a module's status text names: the absolute paths in it that are existing files.
 std::vector<std::string> OutputFilesOf(const std::string& statusText);
 
-// Sends a notification mail through libcurl's SMTP.
+// Sends a notification mail through libcurl's SMTP, with bounded waits: 10 s to connect, 15 s for
+// the greeting and each answer, 60 s in all. Refuses (unsent) a recipient or sender address that
+// is not one plain address.
 std::string SendMailSmtp(const std::string& server, const std::string& from, const OutboxRecord& record);
 
 }  // namespace znp::report

@@ -1,6 +1,7 @@
 #include "JobStore.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "ServerDatabase.h"
@@ -29,6 +30,38 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+bool IsPlainProgramId(const std::string& programId) {
+    if (programId.empty() || programId.size() > 64) return false;
+    for (const char c : programId)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+std::string MailAddressError(const std::string& address) {
+    if (address.empty()) return "no mail address";
+    if (address.size() > 254) return "the mail address is longer than 254 characters";
+    for (const char c : address) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return "the mail address holds a control character";
+        if (u >= 0x80) return "the mail address holds a character outside ASCII";
+    }
+    const std::size_t at = address.find('@');
+    if (at == std::string::npos || address.find('@', at + 1) != std::string::npos)
+        return "the mail address \"" + address + "\" does not hold exactly one '@'";
+    const std::string local = address.substr(0, at), domain = address.substr(at + 1);
+    if (local.empty() || local.size() > 64 || local.front() == '.' || local.back() == '.')
+        return "the mail address \"" + address + "\" has no proper name before the '@'";
+    for (const char c : local)
+        if (c == ' ' || std::strchr("()<>[]\\,;:\"", c)) return "the mail address \"" + address + "\" holds '" + c + "'";
+    if (domain.empty() || domain.front() == '.' || domain.back() == '.' || domain.front() == '-' ||
+        domain.find("..") != std::string::npos)
+        return "the mail address \"" + address + "\" has no proper domain";
+    for (const char c : domain)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'))
+            return "the mail address \"" + address + "\" holds '" + c + "' in its domain";
+    return "";
+}
+
 protocol::JobRecord JobInfo::ToRecord() const {
     return protocol::JobRecord{Number, Kind, Machine, Status, StatusWhen, Package};
 }
@@ -37,7 +70,7 @@ namespace {
 
 constexpr const char* kJobColumns =
     "JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, STATUS_WHEN, START_AT, PACKAGE, "
-    "PERIODIC, RUN_COUNT, NOMINAL, DUE_AT, LEASE_OWNER, ATTEMPTS, LAST_RESULT, LAST_OK, OUTPUTS";
+    "PERIODIC, RUN_COUNT, NOMINAL, DUE_AT, LEASE_OWNER, ATTEMPTS, LAST_RESULT, LAST_OK, OUTPUTS, CLAIM_GEN";
 
 std::optional<double> OptionalDouble(const Statement& s, int column) {
     if (s.IsNull(column)) return std::nullopt;
@@ -77,6 +110,7 @@ JobInfo ReadJob(const Statement& s) {
     job.LastResult = s.Text(17);
     if (!s.IsNull(18)) job.LastOk = s.Int(18) != 0;
     job.Outputs = SplitLines(s.Text(19));
+    job.ClaimGen = s.Int(20);
     return job;
 }
 
@@ -98,12 +132,13 @@ OutboxRecord ReadOutbox(const Statement& s) {
     r.Attempts = static_cast<int>(s.Int(13));
     r.NextTry = OptionalDouble(s, 14);
     r.LastError = s.Text(15);
+    r.ClaimOwner = s.Text(16);
     return r;
 }
 
 constexpr const char* kOutboxColumns =
     "ID, JOB_NO, RUN, RECIPIENT_ID, NAME, MOBILE, MAIL, CHANNELS, JOB_STATUS, DETAIL, OUTPUTS, CREATED, STATE, "
-    "ATTEMPTS, NEXT_TRY, LAST_ERROR";
+    "ATTEMPTS, NEXT_TRY, LAST_ERROR, CLAIM_OWNER";
 
 }  // namespace
 
@@ -256,7 +291,7 @@ std::optional<JobClaim> JobStore::Claim(const std::string& owner, double now, do
     {
         Statement s(*db_,
                     "UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = ?, DUE_AT = ?, LEASE_OWNER = ?, "
-                    "ATTEMPTS = ATTEMPTS + 1 WHERE JOB_NO = ?");
+                    "ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO = ?");
         s.Bind(now).Bind(now + lease).BindText(owner).BindText(number);
         s.Run();
     }
@@ -269,6 +304,7 @@ std::optional<JobClaim> JobStore::Claim(const std::string& owner, double now, do
         claim.Job = ReadJob(s);
     }
     claim.Attempt = claim.Job.Attempts;
+    claim.Generation = claim.Job.ClaimGen;
     AddEvent(number, now, status::kRunning, claim.Job.RunCount + 1,
              owner + (claim.Attempt > 1 ? " (attempt " + std::to_string(claim.Attempt) + ")" : ""));
     transaction.Commit();
@@ -277,8 +313,16 @@ std::optional<JobClaim> JobStore::Claim(const std::string& owner, double now, do
 
 bool JobStore::Heartbeat(const JobClaim& claim, double now, double lease) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, "UPDATE RS_JOB SET DUE_AT = ? WHERE JOB_NO = ? AND LEASE_OWNER = ? AND STATUS = 'Running'");
-    s.Bind(now + lease).BindText(claim.Job.Number).BindText(claim.Owner);
+    Statement s(*db_, "UPDATE RS_JOB SET DUE_AT = ? WHERE JOB_NO = ? AND CLAIM_GEN = ? AND STATUS = 'Running'");
+    s.Bind(now + lease).BindText(claim.Job.Number).Bind(claim.Generation);
+    s.Run();
+    return db_->Changes() == 1;
+}
+
+bool JobStore::Release(const JobClaim& claim, double now) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "UPDATE RS_JOB SET DUE_AT = ? WHERE JOB_NO = ? AND CLAIM_GEN = ? AND STATUS = 'Running'");
+    s.Bind(now).BindText(claim.Job.Number).Bind(claim.Generation);
     s.Run();
     return db_->Changes() == 1;
 }
@@ -286,22 +330,20 @@ bool JobStore::Heartbeat(const JobClaim& claim, double now, double lease) {
 bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double now) {
     std::lock_guard lock(mutex_);
     Transaction transaction(*db_);
-    {
-        Statement s(*db_, std::string("SELECT RUN_COUNT FROM RS_JOB WHERE JOB_NO = ? AND LEASE_OWNER = ? AND "
-                                      "STATUS = 'Running'") + db_->RowLock(false));
-        s.BindText(claim.Job.Number).BindText(claim.Owner);
-        if (!s.Step()) return false;
-    }
     const int run = claim.Job.RunCount + (outcome.Ran ? 1 : 0);
     const std::string runStatus = outcome.Ok ? status::kDone : status::kFailed;
     const std::string next = outcome.NextNominal ? status::kScheduled : runStatus;
     {
         Statement s(*db_,
                     "UPDATE RS_JOB SET STATUS = ?, STATUS_AT = ?, RUN_COUNT = ?, NOMINAL = ?, DUE_AT = ?, "
-                    "LEASE_OWNER = NULL, ATTEMPTS = 0, LAST_RESULT = ?, LAST_OK = ?, OUTPUTS = ? WHERE JOB_NO = ?");
+                    "LEASE_OWNER = NULL, ATTEMPTS = 0, LAST_RESULT = ?, LAST_OK = ?, OUTPUTS = ? "
+                    "WHERE JOB_NO = ? AND CLAIM_GEN = ? AND STATUS = 'Running'");
         s.BindText(next).Bind(now).Bind(run).Bind(outcome.NextNominal).Bind(outcome.NextNominal);
         s.Bind(outcome.Detail).Bind(outcome.Ok ? 1 : 0).Bind(JoinLines(outcome.Outputs)).BindText(claim.Job.Number);
+        s.Bind(claim.Generation);
         s.Run();
+        // The fence: a claim taken over (or a job cancelled) meanwhile writes nothing at all.
+        if (db_->Changes() != 1) return false;
     }
     AddEvent(claim.Job.Number, now, runStatus, run, outcome.Detail, outcome.Outputs);
     if (outcome.NextNominal) {
@@ -313,14 +355,17 @@ bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double n
     }
     for (const Recipient& to : outcome.Notify) {
         const bool mail = outcome.MailServer && to.WantsMail();
+        // A refused address never reaches the mail server: the notice fails with the reason.
+        const std::string refused = mail ? (to.MailError.empty() ? MailAddressError(to.Mail) : to.MailError) : "";
         Statement s(*db_,
                     "INSERT INTO RS_OUTBOX (JOB_NO, RUN, RECIPIENT_ID, NAME, MOBILE, MAIL, CHANNELS, JOB_STATUS, "
-                    "DETAIL, OUTPUTS, CREATED, STATE, NEXT_TRY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                    "DETAIL, OUTPUTS, CREATED, STATE, NEXT_TRY, LAST_ERROR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.BindText(claim.Job.Number).Bind(run).Bind(to.Id).Bind(to.Name).Bind(to.Mobile).Bind(to.Mail);
         s.BindText(to.Channels).BindText(runStatus).Bind(outcome.Detail).Bind(JoinLines(outcome.Outputs)).Bind(now);
-        s.BindText(mail ? outbox::kPending : outbox::kRecorded);
-        if (mail) s.Bind(now);
+        s.BindText(!mail ? outbox::kRecorded : refused.empty() ? outbox::kPending : outbox::kFailed);
+        if (mail && refused.empty()) s.Bind(now);
         else s.BindNull();
+        s.Bind(refused);
         s.Run();
     }
     transaction.Commit();
@@ -402,30 +447,63 @@ std::vector<OutboxRecord> JobStore::Outbox(const std::string& jobNo) {
     return rows;
 }
 
-std::vector<OutboxRecord> JobStore::PendingMail(double now, int limit) {
+std::optional<OutboxRecord> JobStore::ClaimMail(const std::string& owner, double now, double hold) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, std::string("SELECT ") + kOutboxColumns +
-                          " FROM RS_OUTBOX WHERE STATE = 'pending' AND NEXT_TRY <= ? ORDER BY NEXT_TRY LIMIT ?");
-    s.Bind(now).Bind(limit);
-    std::vector<OutboxRecord> rows;
-    while (s.Step()) rows.push_back(ReadOutbox(s));
-    return rows;
+    {
+        Statement peek(*db_, "SELECT 1 FROM RS_OUTBOX WHERE STATE = 'pending' AND NEXT_TRY <= ? LIMIT 1");
+        peek.Bind(now);
+        if (!peek.Step()) return std::nullopt;
+    }
+    Transaction transaction(*db_);
+    std::int64_t id = 0;
+    {
+        // Deliveries of several runners pass over the record another one is claiming.
+        Statement s(*db_, std::string("SELECT ID FROM RS_OUTBOX WHERE STATE = 'pending' AND NEXT_TRY <= ? "
+                                      "ORDER BY NEXT_TRY LIMIT 1") + db_->RowLock(true));
+        s.Bind(now);
+        if (!s.Step()) return std::nullopt;
+        id = s.Int(0);
+    }
+    {
+        Statement s(*db_, "UPDATE RS_OUTBOX SET NEXT_TRY = ?, CLAIM_OWNER = ? WHERE ID = ?");
+        s.Bind(now + hold).BindText(owner).Bind(id);
+        s.Run();
+    }
+    Statement s(*db_, std::string("SELECT ") + kOutboxColumns + " FROM RS_OUTBOX WHERE ID = ?");
+    s.Bind(id);
+    s.Step();
+    OutboxRecord record = ReadOutbox(s);
+    transaction.Commit();
+    return record;
 }
 
-void JobStore::MailSent(std::int64_t id, double now) {
+bool JobStore::MailSent(const OutboxRecord& held, double now) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, "UPDATE RS_OUTBOX SET STATE = 'sent', ATTEMPTS = ATTEMPTS + 1, NEXT_TRY = NULL, LAST_ERROR = ? WHERE ID = ?");
+    Statement s(*db_, "UPDATE RS_OUTBOX SET STATE = 'sent', ATTEMPTS = ATTEMPTS + 1, NEXT_TRY = NULL, LAST_ERROR = ?, "
+                      "CLAIM_OWNER = NULL WHERE ID = ? AND CLAIM_OWNER = ? AND STATE = 'pending'");
     char at[32];
     std::snprintf(at, sizeof at, "sent at %.0f", now);
-    s.Bind(std::string(at)).Bind(id);
+    s.Bind(std::string(at)).Bind(held.Id).BindText(held.ClaimOwner);
     s.Run();
+    return db_->Changes() == 1;
 }
 
-void JobStore::MailFailed(std::int64_t id, const std::string& error, double nextTry) {
+bool JobStore::MailFailed(const OutboxRecord& held, const std::string& error, double nextTry) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, "UPDATE RS_OUTBOX SET ATTEMPTS = ATTEMPTS + 1, NEXT_TRY = ?, LAST_ERROR = ? WHERE ID = ?");
-    s.Bind(nextTry).Bind(error).Bind(id);
+    Statement s(*db_, "UPDATE RS_OUTBOX SET ATTEMPTS = ATTEMPTS + 1, NEXT_TRY = ?, LAST_ERROR = ?, CLAIM_OWNER = NULL "
+                      "WHERE ID = ? AND CLAIM_OWNER = ? AND STATE = 'pending'");
+    s.Bind(nextTry).Bind(error).Bind(held.Id).BindText(held.ClaimOwner);
     s.Run();
+    return db_->Changes() == 1;
+}
+
+bool JobStore::MailRefused(const OutboxRecord& held, const std::string& error) {
+    std::lock_guard lock(mutex_);
+    Statement s(*db_, "UPDATE RS_OUTBOX SET STATE = 'failed', NEXT_TRY = NULL, LAST_ERROR = ?, CLAIM_OWNER = NULL "
+                      "WHERE ID = ? AND CLAIM_OWNER = ? AND STATE = 'pending'");
+    s.Bind(error).Bind(held.Id).BindText(held.ClaimOwner);
+    s.Run();
+    return db_->Changes() == 1;
 }
 
 }  // namespace znp::report

@@ -8,8 +8,14 @@
 // the row locked and rows other runners are claiming passed over (FOR UPDATE SKIP LOCKED), so two
 // runners never take one job and runners on several machines share one queue. The runner keeps
 // the lease alive with heartbeats. A runner that dies stops renewing: the job becomes due again
-// when the lease ends and the next runner takes it up. The outcome of a run is written only by the
-// runner that still holds the lease.
+// when the lease ends and the next runner takes it up. Every claim draws the next generation of
+// the job (CLAIM_GEN, a fencing token): heartbeats and the outcome of a run are written only with
+// the generation of the current claim, checked in the statement that writes them, so a runner
+// whose claim was taken over can never record anything.
+//
+// Pending notification mails are claimed the same way, one record at a time: the delivery that
+// holds a record has its name in CLAIM_OWNER and its NEXT_TRY moved to the end of its hold, so no
+// other delivery takes it meanwhile, and only the holder records the delivery.
 //
 // Moments are seconds since 1970 (UTC). Texts are byte texts in the database code page.
 #pragma once
@@ -56,6 +62,7 @@ struct JobInfo {
     std::string LastResult;
     std::optional<bool> LastOk;
     std::vector<std::string> Outputs;
+    std::int64_t ClaimGen = 0;  // how many times the job was claimed
 
     protocol::JobRecord ToRecord() const;
 };
@@ -68,16 +75,28 @@ struct JobEvent {
     std::vector<std::string> Outputs;
 };
 
-// A job a runner holds: Owner is the lease, unique to this claim.
+// A job a runner holds: Owner names the runner, Generation is the fencing token of this claim.
 struct JobClaim {
     std::string Owner;
+    std::int64_t Generation = 0;
     int Attempt = 0;  // 1 for the first claim of this run, more when earlier runners died
     JobInfo Job;
 };
 
+// Whether a program id is a plain name (letters, digits, '_'), fit to name its server module
+// "<program>S.DLL" in a module folder; anything with a path part, a dot or a control character is
+// refused before a library is ever looked for.
+bool IsPlainProgramId(const std::string& programId);
+
+// "" when Address is one mail address of the usual form (local@domain, printable ASCII without
+// spaces, brackets, quotes or separators, one '@', a domain of letters, digits, '-' and '.'),
+// otherwise why it is refused. Nothing else may reach an SMTP command line.
+std::string MailAddressError(const std::string& address);
+
 // A notification to one recipient of one run.
 struct Recipient {
     std::string Id, Name, Mobile, Mail, Type, Channels;  // Channels: message, short message, mail (Y/N)
+    std::string MailError;  // why Mail is refused ("" for a good address or none)
     bool WantsMail() const { return Channels.size() >= 3 && Channels[2] == 'Y' && !Mail.empty(); }
 };
 
@@ -85,6 +104,7 @@ namespace outbox {
 inline constexpr const char* kPending = "pending";    // a mail is still to be delivered
 inline constexpr const char* kSent = "sent";          // delivered by mail
 inline constexpr const char* kRecorded = "recorded";  // no mail to send: the record is the notice
+inline constexpr const char* kFailed = "failed";      // the mail cannot be sent (a refused address)
 }  // namespace outbox
 
 struct OutboxRecord {
@@ -100,6 +120,7 @@ struct OutboxRecord {
     int Attempts = 0;
     std::optional<double> NextTry;
     std::string LastError;
+    std::string ClaimOwner;  // the delivery that holds it
 };
 
 // What a runner reports of one run.
@@ -148,6 +169,9 @@ public:
     // Extends the lease; false when the claim is no longer this runner's (cancelled, or the
     // lease ended and another runner took the job).
     bool Heartbeat(const JobClaim& claim, double now, double lease);
+    // Gives a claim back whose run was stopped: the job is due again at Now (the next claim is
+    // its next attempt). False when the claim was no longer this runner's.
+    bool Release(const JobClaim& claim, double now);
     // Records a run (history, status, next run, outbox) in one transaction; false, and nothing
     // written, when the claim is no longer this runner's.
     bool Finish(const JobClaim& claim, const RunOutcome& outcome, double now);
@@ -162,9 +186,14 @@ public:
     std::string Rerun(const std::string& number, double now);
 
     std::vector<OutboxRecord> Outbox(const std::string& jobNo = std::string());
-    std::vector<OutboxRecord> PendingMail(double now, int limit);
-    void MailSent(std::int64_t id, double now);
-    void MailFailed(std::int64_t id, const std::string& error, double nextTry);
+    // The earliest pending notice due at Now, held for Owner (a name unique to this claim) for
+    // Hold seconds; none when nothing is due.
+    std::optional<OutboxRecord> ClaimMail(const std::string& owner, double now, double hold);
+    // Record a held notice as sent, as failed for now (tried again at NextTry), or as refused for
+    // good; false, and nothing written, when the record is no longer held by its claim's owner.
+    bool MailSent(const OutboxRecord& held, double now);
+    bool MailFailed(const OutboxRecord& held, const std::string& error, double nextTry);
+    bool MailRefused(const OutboxRecord& held, const std::string& error);
 
 private:
     std::mutex mutex_;

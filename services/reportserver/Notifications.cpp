@@ -27,6 +27,7 @@ std::vector<Recipient> ParseRecipients(const std::string& xml) {
         to.Mail = r.attribute("Mail").value();
         to.Type = r.attribute("Type").value();
         to.Channels = r.attribute("Msg").value();
+        if (!to.Mail.empty()) to.MailError = MailAddressError(to.Mail);
         recipients.push_back(std::move(to));
     }
     return recipients;
@@ -62,6 +63,8 @@ std::string MailText(const std::string& from, const OutboxRecord& r) {
 }  // namespace
 
 std::string SendMailSmtp(const std::string& server, const std::string& from, const OutboxRecord& record) {
+    if (const std::string refused = MailAddressError(record.To.Mail); !refused.empty()) return refused;
+    if (const std::string refused = MailAddressError(from); !refused.empty()) return "the sender: " + refused;
     CURL* curl = curl_easy_init();
     if (!curl) return "libcurl cannot start";
     Upload upload{MailText(from, record)};
@@ -72,7 +75,9 @@ std::string SendMailSmtp(const std::string& server, const std::string& from, con
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    // A mail server that greets and then keeps silent holds one notice for seconds, not a runner.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 15L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     const CURLcode rc = curl_easy_perform(curl);

@@ -32,6 +32,10 @@ Variant ReportServer::Queue(const Variant& package, const std::string& kind, con
     try {
         request = protocol::ConditionPackage::FromVariant(package, protocol::kDbCodePage);
         if (request.Env.ProgramId.empty()) throw EProtocolError("the environment names no program");
+        // The runner loads "<program>S.DLL" from its module folders: only a plain name may get there.
+        if (!IsPlainProgramId(request.Env.ProgramId))
+            throw EProtocolError("the program id \"" + request.Env.ProgramId +
+                                 "\" is not a plain name (letters, digits and '_' only)");
     } catch (const EProtocolError& e) {
         lastError_ = std::string("报表请求格式错误: ") + e.what();
         return std::string("ERROR");

@@ -42,6 +42,11 @@ const storage::SchemaSteps& Migrations() {
         "  STATE TEXT NOT NULL,"              // pending (mail to send), sent, recorded
         "  ATTEMPTS INTEGER NOT NULL DEFAULT 0, NEXT_TRY REAL, LAST_ERROR BLOB);"
         "CREATE INDEX RS_OUTBOX_PENDING ON RS_OUTBOX (NEXT_TRY) WHERE STATE = 'pending';",
+        // 2: fencing. CLAIM_GEN counts the claims of a job: the outcome of a run is written only
+        // with the generation of the claim that started it. CLAIM_OWNER names the delivery that
+        // holds a pending notice (its NEXT_TRY is then the end of that hold).
+        "ALTER TABLE RS_JOB ADD COLUMN CLAIM_GEN INTEGER NOT NULL DEFAULT 0;"
+        "ALTER TABLE RS_OUTBOX ADD COLUMN CLAIM_OWNER TEXT;",
     }, {
         "CREATE TABLE IF NOT EXISTS CONSAVE (NCONDITION BYTEA NOT NULL, CREATOR BYTEA NOT NULL, "
         "  PROGRAMME BYTEA NOT NULL, SCONDITION BYTEA, VCONDITION BYTEA, CREATE_DATE BYTEA, "
@@ -67,6 +72,8 @@ const storage::SchemaSteps& Migrations() {
         "  JOB_STATUS TEXT NOT NULL, DETAIL BYTEA, OUTPUTS BYTEA, CREATED DOUBLE PRECISION NOT NULL,"
         "  STATE TEXT NOT NULL, ATTEMPTS INTEGER NOT NULL DEFAULT 0, NEXT_TRY DOUBLE PRECISION, LAST_ERROR BYTEA);"
         "CREATE INDEX RS_OUTBOX_PENDING ON RS_OUTBOX (NEXT_TRY) WHERE STATE = 'pending';",
+        "ALTER TABLE RS_JOB ADD COLUMN CLAIM_GEN BIGINT NOT NULL DEFAULT 0;"
+        "ALTER TABLE RS_OUTBOX ADD COLUMN CLAIM_OWNER TEXT;",
     }};
     return migrations;
 }

@@ -1,10 +1,17 @@
 // The server module of the program "TESTJ" as the job-runner tests load it: condition 1 says what
 // the run does ("ok", "raise", "crash", "pause:MS" waits MS milliseconds first, "sleep-once:MARKER"
-// sleeps 30 s unless MARKER exists, creating it first). A run that gets through writes every condition value, one line each, to
+// sleeps 30 s unless MARKER exists, creating it first with the module's process id, "fork:MS"
+// starts a child that sleeps MS milliseconds holding everything the module holds and writes the
+// child's process id to "<ZNP_INSTALL>/child.pid"). A run that gets through writes every condition value, one line each, to
 // "<ZNP_INSTALL>/Reports/TESTJ-<report number>.txt", appends "<job> <report number>" to
 // "<ZNP_INSTALL>/runs.log" and names the report in its status text.
+//
+// Every run appends "<job> <report number>" to "<ZNP_INSTALL>/starts.log" first, and holds a lock
+// on "<ZNP_INSTALL>/Reports/<job>.lock" while it runs: a run that finds it held (the same job
+// running twice at once) appends the job to "<ZNP_INSTALL>/overlaps.log".
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -22,12 +29,27 @@ std::string Text(const znp::Variant& value) {
     return text;
 }
 
+void Append(const std::string& path, const std::string& line) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd >= 0) {
+        (void)!write(fd, line.data(), line.size());
+        close(fd);
+    }
+}
+
 class TestController : public znp::TSvrController {
 public:
     void Run(const znp::Variant& params) override {
         const znp::Variant& values = params[5];
         const std::string mode = znp::VarToStr(values[values.LowBound()]);
         const std::string install = getenv("ZNP_INSTALL") ? getenv("ZNP_INSTALL") : "/tmp";
+        const std::string job = znp::VarToStr(params[0]);
+        const std::string report = znp::VarToStr(params[8]);
+        Append(install + "/starts.log", job + " " + report + "\n");
+        std::filesystem::create_directories(install + "/Reports");
+        // Kept open (and locked) until the process ends, however it ends.
+        const int lock = open((install + "/Reports/" + job + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+        if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) Append(install + "/overlaps.log", job + "\n");
         if (mode == "raise") {
             status_ = u"module status before failing";
             throw znp::Exception("TESTJ: no rows for these conditions");
@@ -42,24 +64,25 @@ public:
         if (mode.rfind("sleep-once:", 0) == 0) {
             const std::string marker = mode.substr(11);
             if (!std::filesystem::exists(marker)) {
-                std::ofstream(marker) << "slept\n";
+                std::ofstream(marker) << getpid() << "\n";
                 sleep(30);
             }
         }
-        const std::string job = znp::VarToStr(params[0]);
-        const std::string report = znp::VarToStr(params[8]);
-        std::filesystem::create_directories(install + "/Reports");
+        if (mode.rfind("fork:", 0) == 0) {
+            const pid_t child = fork();
+            if (child == 0) {
+                usleep(static_cast<useconds_t>(std::stoi(mode.substr(5)) * 1000));
+                _exit(0);
+            }
+            std::ofstream(install + "/child.pid") << child << "\n";
+        }
         const std::string path = install + "/Reports/TESTJ-" + report + ".txt";
         std::ofstream out(path);
         for (int i = values.LowBound(); i <= values.HighBound(); ++i) out << Text(values[i]) << "\n";
         out.close();
-        const std::string line = job + " " + report + "\n";
-        const int fd = open((install + "/runs.log").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-        if (fd >= 0) {
-            (void)!write(fd, line.data(), line.size());
-            close(fd);
-        }
         status_ = znp::Variant(std::string("报表已产生: ") + path).AsWide();
+        // The last act of the run: the fault runs count a run that got this far as done.
+        Append(install + "/runs.log", job + " " + report + "\n");
     }
     std::u16string MessageText() override { return status_; }
     void Free() override { delete this; }

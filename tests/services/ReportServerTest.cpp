@@ -182,3 +182,21 @@ TEST_F(ReportServerTest, SchemesOutliveTheServerInTheInstallationsDatabase) {
     else
         unsetenv("ZNP_INSTALL");
 }
+
+// The runner loads "<program>S.DLL" from its module folders: an id with a path in it would have it
+// load any library of the machine, so such a request is never stored.
+TEST_F(ReportServerTest, ARequestWhoseProgramIdIsNoPlainNameIsRefused) {
+    const Variant before = OleCall(server, "JobCount");
+    const std::string ids[] = {"../../../../tmp/x/EVILJ", "x/EVIL", "/tmp/EVIL", "..", "EVIL.",
+                               std::string("EV\0IL", 5), "EVIL J", "EVIL\n", "\xd6\xd0\xce\xc4"};
+    for (const std::string& id : ids) {
+        EXPECT_EQ(OleCall(server, "Request", {Package(id)}), Variant("ERROR")) << id;
+        // A NUL is refused already as a text of the request; every other id for its form.
+        const std::string reason = VarToStr(OleCall(server, "ErrorDescript"));
+        EXPECT_NE(reason.find(id.find('\0') == std::string::npos ? "not a plain name" : ""), std::string::npos) << id;
+        EXPECT_FALSE(reason.empty()) << id;
+        EXPECT_EQ(OleCall(server, "Request1", {Package(id), "PC01"}), Variant("ERROR")) << id;
+    }
+    EXPECT_EQ(OleCall(server, "JobCount"), before);
+    EXPECT_TRUE(IsJobNumber(OleCall(server, "Request", {Package("Kvtr_42")})));
+}
