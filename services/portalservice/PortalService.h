@@ -9,7 +9,8 @@
 //   </Records></Response>
 //
 // A request without a user in its <Authentication user="..."/> gets the status code "1"; another
-// method gets HTTP 404. The service only ever listens on 127.0.0.1.
+// method gets HTTP 404. The service only ever listens on 127.0.0.1, through the bounded front
+// (services/httpfront): slow clients cost it no worker, bodies over 1 MiB are refused while read.
 #pragma once
 
 #include <memory>
@@ -18,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
+namespace znp::http {
+class FrontServer;
 }
 
 namespace znp::portal {
@@ -46,7 +47,7 @@ public:
     // pause before answering (to show a client's time-out).
     void SetStatus(std::string code, std::string description);
     void SetDelayMs(int ms);
-    // The bodies of the requests received so far.
+    // The bodies of the last kKeptRequests requests received (a long run keeps no more).
     std::vector<std::string> Requests() const;
 
     // The answer XML for a list of users.
@@ -54,8 +55,8 @@ public:
 
 private:
     std::vector<User> users_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    static constexpr std::size_t kKeptRequests = 256;
+    std::unique_ptr<http::FrontServer> server_;
     int port_ = 0;
     mutable std::mutex mutex_;
     std::string code_ = "0", description_;
