@@ -77,8 +77,6 @@ http::FrontLimits ViewerLimits() {
 
 ReportViewer::ReportViewer(std::string reportsFolder)
     : folder_(std::move(reportsFolder)), server_(std::make_unique<http::FrontServer>(ViewerLimits())) {
-    char real[PATH_MAX];
-    if (::realpath(folder_.c_str(), real)) realFolder_ = real;
     auto reply = [](httplib::Response& res, const Answer& a) {
         res.status = a.Status;
         res.set_content(a.Body, a.ContentType.c_str());
@@ -157,9 +155,10 @@ int ReportViewer::OpenReport(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat info {};
-    char real[PATH_MAX];
-    const bool inside = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !realFolder_.empty() &&
-                        ::realpath(path.c_str(), real) && fs::path(real).parent_path() == fs::path(realFolder_);
+    // The folder's real path is taken each time: it may be made, or moved, after the site starts.
+    char real[PATH_MAX], folder[PATH_MAX];
+    const bool inside = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::realpath(folder_.c_str(), folder) &&
+                        ::realpath(path.c_str(), real) && fs::path(real).parent_path() == fs::path(folder);
     if (!inside) {
         ::close(fd);
         return -1;

@@ -47,7 +47,6 @@ public:
 
 private:
     std::string folder_;
-    std::string realFolder_;
     std::unique_ptr<http::FrontServer> server_;
     struct Cached {
         long long Stamp = 0;

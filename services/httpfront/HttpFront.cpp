@@ -279,6 +279,7 @@ void FrontServer::Serve() {
     epoll_ctl(epoll_, EPOLL_CTL_ADD, listen_, &e);
     e.data.fd = wake_;
     epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &e);
+    workersEnd_ = false;
     const int workers = std::max(1, limits_.Workers);
     for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
     running_ = true;
@@ -286,6 +287,7 @@ void FrontServer::Serve() {
     running_ = false;
     {
         std::lock_guard lock(queueMutex_);
+        workersEnd_ = true;
         queueReady_.notify_all();
     }
     for (std::thread& t : workers_) t.join();
@@ -302,6 +304,9 @@ void FrontServer::Serve() {
     ::close(epoll_);
     ::close(wake_);
     epoll_ = wake_ = -1;
+    // A stopped server gives its address back at once, as a process that ended would.
+    ::close(listen_);
+    listen_ = -1;
 }
 
 void FrontServer::Loop() {
@@ -765,7 +770,7 @@ void FrontServer::Work() {
         Connection* c = nullptr;
         {
             std::unique_lock lock(queueMutex_);
-            queueReady_.wait(lock, [this] { return !queue_.empty() || !running_; });
+            queueReady_.wait(lock, [this] { return !queue_.empty() || workersEnd_; });
             if (queue_.empty()) return;
             c = queue_.front();
             queue_.pop_front();

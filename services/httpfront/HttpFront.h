@@ -122,6 +122,7 @@ private:
     std::deque<Connection*> queue_;     // complete requests for the workers
     std::vector<Connection*> returned_;  // handled, back to the loop
     std::vector<std::thread> workers_;
+    bool workersEnd_ = false;  // under queueMutex_: the loop has ended, workers finish the queue and go
     std::size_t busy_ = 0;  // loop thread: connections handed to workers and not yet back
 };
 
