@@ -87,7 +87,7 @@ ReportViewer::ReportViewer(std::string reportsFolder)
         if (a.StreamFd) {
             // Sent from the descriptor that was checked, never from the name opened again.
             std::shared_ptr<int> fd = a.StreamFd;
-            res.set_content_provider("text/html; charset=utf-8", [fd](size_t, httplib::DataSink& sink) {
+            res.set_chunked_content_provider("text/html; charset=utf-8", [fd](size_t, httplib::DataSink& sink) {
                 char buffer[1 << 16];
                 const ssize_t n = ::read(*fd, buffer, sizeof buffer);
                 if (n > 0) return sink.write(buffer, static_cast<size_t>(n));

@@ -251,6 +251,8 @@ int FrontServer::Bind(const std::string& host, int port) {
                                                     : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
     if (listen_ >= 0) ::close(listen_);
     listen_ = fd;
+    // The library's streaming answers stop when its own listening socket is gone: it must name one.
+    svr_sock_ = fd;
     return bound;
 }
 
@@ -305,6 +307,7 @@ void FrontServer::Serve() {
     ::close(wake_);
     epoll_ = wake_ = -1;
     // A stopped server gives its address back at once, as a process that ended would.
+    svr_sock_ = INVALID_SOCKET;
     ::close(listen_);
     listen_ = -1;
 }
