@@ -423,12 +423,18 @@ void FrontServer::Close(Connection& c) {
     Account(c, -static_cast<std::ptrdiff_t>(c.Counted));
     Watch(c, 0);
     if (c.Ssl) SSL_free(c.Ssl);
+    --openConnections_;  // counted off before the peer can see the end
     ::close(fd);
-    --openConnections_;
     connections_.erase(fd);  // c is gone from here on
 }
 
 void FrontServer::Refuse(Connection& c, int status) {
+    // The bytes are given up before the client can see the answer.
+    Account(c, -static_cast<std::ptrdiff_t>(c.Counted));
+    // The memory goes with the bytes, not when the connection ends.
+    std::string().swap(c.In);
+    std::string().swap(c.Head);
+    std::string().swap(c.Body);
     std::string type = "text/plain; charset=utf-8", body = std::string(StatusText(status)) + "\n";
     if (refusal_) refusal_(status, type, body);
     const std::string text = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) +
@@ -439,11 +445,6 @@ void FrontServer::Refuse(Connection& c, int status) {
     // What the client still sends is read and dropped for a moment, so the answer is not lost to a
     // reset of a connection closed with unread bytes.
     shutdown(c.Fd, SHUT_WR);
-    Account(c, -static_cast<std::ptrdiff_t>(c.Counted));
-    // The memory goes with the bytes, not when the connection ends.
-    std::string().swap(c.In);
-    std::string().swap(c.Head);
-    std::string().swap(c.Body);
     c.Phase = Connection::State::Draining;
     c.Deadline = NowMs() + 1000;
     c.Want = 4u << 20;
