@@ -190,3 +190,25 @@ TEST_F(AttackedServer, FloodsOfChunksHeadersAndElementsCostBoundedMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The nonces of opens are kept while their signatures could be taken, in bounded number: beyond,
+// a new open is refused (503) rather than a nonce forgotten early, and a replay stays refused.
+TEST(AttackedServerNonces, TheRememberedNoncesAreBounded) {
+    ScopedEchoClass echo;
+    AppServerSettings settings = ServerSettings({kEchoClass});
+    settings.MaxRememberedNonces = 3;
+    AppServer server(settings);
+    server.Start();
+    std::vector<HandSession> opened;
+    for (int i = 0; i < 3; ++i) opened.push_back(OpenByHand(server.Port()));
+    for (const HandSession& s : opened) EXPECT_EQ(s.Status, 200);
+    EXPECT_EQ(OpenByHand(server.Port()).Status, 503);
+    EXPECT_EQ(Exchange(server.Port(), opened[0].Request).Status, 401);
+    EXPECT_EQ(server.SessionCount(), 3u);
+    // The sessions opened serve on.
+    EXPECT_EQ(Exchange(server.Port(), SignedCall(opened[2], EncodeCall({CallOp::Invoke, "Echo", {Variant(1)}, Variant()}), 2)).Status, 200);
+}
+
+}  // namespace
