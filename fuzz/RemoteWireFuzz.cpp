@@ -1,5 +1,5 @@
 // libFuzzer target over what the application server reads from the network: the call body and
-// the signature header. Any input is refused with EWireError (or, for the header, false) or read;
+// the open and the signature header. Any input is refused with EWireError (or, for the header, false) or read;
 // a call that was read must encode and read back to the same call.
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const znp::EOleError&) {
         // An argument that cannot be written again (none is expected: everything read writes).
         std::abort();
+    }
+    try {
+        (void)DecodeOpen(input);
+    } catch (const EWireError&) {
     }
     Signature signature;
     (void)ParseSignature(std::string(input), signature);

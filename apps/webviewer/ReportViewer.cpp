@@ -1,13 +1,19 @@
 #include "ReportViewer.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <httplib.h>
 #include <sstream>
 #include <vector>
+
+#include "HttpFront.h"
 
 namespace znp::webviewer {
 
@@ -90,8 +96,25 @@ bool PlainName(const std::string& text) {
     });
 }
 
+namespace {
+
+http::FrontLimits ViewerLimits() {
+    http::FrontLimits limits;
+    limits.MaxBodyBytes = 64 * 1024;
+    limits.MaxHeadBytes = 16 * 1024;
+    limits.MaxHeaders = 64;
+    limits.MaxBufferedBytes = 64u << 20;
+    limits.HeadTimeoutMs = 5000;
+    limits.BodyTimeoutMs = 10000;
+    limits.KeepAliveMs = 10000;
+    limits.Workers = 16;
+    return limits;
+}
+
+}  // namespace
+
 ReportViewer::ReportViewer(std::string reportsFolder)
-    : folder_(std::move(reportsFolder)), server_(std::make_unique<httplib::Server>()) {
+    : folder_(std::move(reportsFolder)), server_(std::make_unique<http::FrontServer>(ViewerLimits())) {
     auto reply = [](httplib::Response& res, const Answer& a) {
         res.status = a.Status;
         res.set_content(a.Body, a.ContentType.c_str());
@@ -99,15 +122,15 @@ ReportViewer::ReportViewer(std::string reportsFolder)
     server_->Get("/Server/ReportView.aspx", [this, reply](const httplib::Request& req, httplib::Response& res) {
         std::multimap<std::string, std::string> query(req.params.begin(), req.params.end());
         Answer a = ReportView(query);
-        if (!a.StreamFile.empty()) {
-            auto file = std::make_shared<std::ifstream>(a.StreamFile, std::ios::binary);
-            res.set_content_provider("text/html; charset=utf-8", [file](size_t, httplib::DataSink& sink) {
+        if (a.StreamFd) {
+            // Sent from the descriptor that was checked, never from the name opened again.
+            std::shared_ptr<int> fd = a.StreamFd;
+            res.set_chunked_content_provider("text/html; charset=utf-8", [fd](size_t, httplib::DataSink& sink) {
                 char buffer[1 << 16];
-                file->read(buffer, sizeof buffer);
-                const std::streamsize n = file->gcount();
-                if (n > 0) sink.write(buffer, static_cast<size_t>(n));
-                if (!*file) sink.done();
-                return true;
+                const ssize_t n = ::read(*fd, buffer, sizeof buffer);
+                if (n > 0) return sink.write(buffer, static_cast<size_t>(n));
+                if (n == 0) sink.done();
+                return n == 0;
             });
             return;
         }
@@ -119,23 +142,22 @@ ReportViewer::ReportViewer(std::string reportsFolder)
         const Answer a = Page(res.status, "错误 " + std::to_string(res.status), "无此页面或请求无效");
         res.set_content(a.Body, a.ContentType.c_str());
     });
-    server_->set_payload_max_length(64 * 1024);
-    // Small answers on a kept-alive connection would otherwise wait for the delayed ACK.
-    server_->set_tcp_nodelay(true);
+    server_->SetRefusalBody([](int status, std::string& type, std::string& body) {
+        const Answer a = Page(status, "错误 " + std::to_string(status), "请求无效或未及时送达");
+        type = a.ContentType;
+        body = a.Body;
+    });
 }
 
 ReportViewer::~ReportViewer() { Stop(); }
 
-int ReportViewer::Bind(const std::string& host, int port) {
-    if (port == 0) return server_->bind_to_any_port(host.c_str());
-    return server_->bind_to_port(host.c_str(), port) ? port : -1;
-}
+int ReportViewer::Bind(const std::string& host, int port) { return server_->Bind(host, port); }
 
-void ReportViewer::Listen() { server_->listen_after_bind(); }
+void ReportViewer::Listen() { server_->Serve(); }
 void ReportViewer::Stop() {
-    if (server_) server_->stop();
+    if (server_) server_->Stop();
 }
-bool ReportViewer::Running() const { return server_->is_running(); }
+bool ReportViewer::Running() const { return server_->Running(); }
 
 ReportViewer::Answer ReportViewer::ReportView(const std::multimap<std::string, std::string>& query) {
     std::map<std::string, std::string> keys;
@@ -159,23 +181,50 @@ ReportViewer::Answer ReportViewer::ReportView(const std::multimap<std::string, s
     if (!report.empty() && !PlainName(report)) return Page(400, t.BadRequest, t.BadReportId, t);
     const std::string path = (fs::path(folder_) / (table + ".html")).string();
     Answer failure;
-    auto body = Load(path, failure, t);
+    std::shared_ptr<int> fd;
+    auto body = Load(path, failure, fd, t);
     if (!body) return failure;
     Answer a;
-    if (body->empty()) {
+    if (fd) {
         a.StreamFile = path;
+        a.StreamFd = fd;
         return a;
     }
     a.Body = *body;
     return a;
 }
 
-std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, Answer& failure, const SiteTexts& t) {
+int ReportViewer::OpenReport(const std::string& path) {
+    // O_NOFOLLOW: a link in the reports folder is never followed; O_NONBLOCK: a FIFO placed there
+    // does not hang the worker (it is no regular file and is refused below).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    // The folder's real path is taken each time: it may be made, or moved, after the site starts.
+    char real[PATH_MAX], folder[PATH_MAX];
+    const bool inside = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::realpath(folder_.c_str(), folder) &&
+                        ::realpath(path.c_str(), real) && fs::path(real).parent_path() == fs::path(folder);
+    if (!inside) {
+        ::close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, Answer& failure, std::shared_ptr<int>& stream,
+                                                      const SiteTexts& t) {
+    const int opened = OpenReport(path);
+    if (opened < 0) {
         failure = Page(404, t.NotFound, t.NotFoundText, t);
         return nullptr;
     }
+    auto fd = std::shared_ptr<int>(new int(opened), [](int* f) {
+        ::close(*f);
+        delete f;
+    });
+    struct stat info {};
+    ::fstat(*fd, &info);
     const long long stamp = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     {
@@ -183,15 +232,30 @@ std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, A
         auto it = cache_.find(path);
         if (it != cache_.end() && it->second.Stamp == stamp && it->second.Size == size) return it->second.Body;
     }
-    if (size > kMaxCachedFile) return std::make_shared<const std::string>();
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        failure = Page(500, t.ReadFailed, t.ReadFailedText, t);
-        return nullptr;
+    if (size > kMaxCachedFile) {
+        stream = fd;
+        return std::make_shared<const std::string>();
     }
-    auto body = std::make_shared<const std::string>(text.str());
+    std::string text;
+    text.reserve(size);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(*fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failure = Page(500, t.ReadFailed, t.ReadFailedText, t);
+            return nullptr;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxCachedFile) {
+            // It grew since it was measured: sent as a stream from the start.
+            ::lseek(*fd, 0, SEEK_SET);
+            stream = fd;
+            return std::make_shared<const std::string>();
+        }
+    }
+    auto body = std::make_shared<const std::string>(std::move(text));
     std::lock_guard<std::mutex> lock(mutex_);
     auto& entry = cache_[path];
     cachedBytes_ -= entry.Body ? entry.Body->size() : 0;
@@ -214,7 +278,8 @@ ReportViewer::Answer ReportViewer::JobList() {
     std::error_code error;
     for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         const fs::path& p = it->path();
-        if (p.extension() != ".html" || !it->is_regular_file(error)) continue;
+        // A link is not listed: it would not be served.
+        if (p.extension() != ".html" || it->symlink_status(error).type() != fs::file_type::regular) continue;
         const std::string name = p.stem().string();
         if (!PlainName(name)) continue;
         items.push_back({it->last_write_time(error), name, it->file_size(error)});

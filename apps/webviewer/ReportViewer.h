@@ -2,7 +2,10 @@
 // (UserID, CompanyID, DbName, Culture, ReportID, ExtName, MainTable, IsPageBreak, SendKey) answers
 // the HTML report "<reports>/<MainTable>.html"; "/" lists the reports there. Query values are
 // checked before any file is touched: MainTable and ReportID are plain names (letters, digits,
-// "-", "_"), every value is short, so no request reaches outside the reports folder.
+// "-", "_"), every value is short, so no request reaches outside the reports folder. A report is
+// opened without following a link, and only when its real path lies in the reports folder: a link
+// placed there that points elsewhere answers 404. Requests come through the bounded front
+// (services/httpfront), so slow clients cost no worker.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +14,8 @@
 #include <mutex>
 #include <string>
 
-namespace httplib {
-class Server;
+namespace znp::http {
+class FrontServer;
 }
 
 namespace znp::webviewer {
@@ -40,13 +43,14 @@ public:
         std::string ContentType = "text/html; charset=utf-8";
         std::string Body;
         std::string StreamFile;  // a report too large to cache: sent from this file
+        std::shared_ptr<int> StreamFd;  // ... opened and checked already
     };
     Answer ReportView(const std::multimap<std::string, std::string>& query);
     Answer JobList();
 
 private:
     std::string folder_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<http::FrontServer> server_;
     struct Cached {
         long long Stamp = 0;
         std::size_t Size = 0;
@@ -56,7 +60,11 @@ private:
     std::map<std::string, Cached> cache_;
     std::size_t cachedBytes_ = 0;
 
-    std::shared_ptr<const std::string> Load(const std::string& path, Answer& failure, const SiteTexts& texts);
+    std::shared_ptr<const std::string> Load(const std::string& path, Answer& failure, std::shared_ptr<int>& fd,
+                                            const SiteTexts& texts);
+    // The report's file opened for reading: a regular file of the reports folder itself, reached
+    // through no link; -1 otherwise.
+    int OpenReport(const std::string& path);
 };
 
 // True for a plain name: 1-100 characters of letters, digits, "-" and "_".

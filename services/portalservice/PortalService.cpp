@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "HttpFront.h"
+
 namespace znp::portal {
 
 namespace {
@@ -57,7 +59,11 @@ std::string PortalService::Answer(const std::vector<User>& users, const std::str
 
 int PortalService::Start(int port) {
     Stop();
-    server_ = std::make_unique<httplib::Server>();
+    http::FrontLimits limits;
+    limits.MaxBodyBytes = 1u << 20;
+    limits.MaxBufferedBytes = 64u << 20;
+    limits.Workers = 8;
+    server_ = std::make_unique<http::FrontServer>(limits);
     server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
         std::string code, description;
         int delay = 0;
@@ -82,20 +88,18 @@ int PortalService::Start(int port) {
         response.set_content(Answer(code == "0" ? users_ : std::vector<User>{}, code, description),
                              "text/xml; charset=UTF-8");
     });
-    port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    port_ = server_->Bind("127.0.0.1", port);
     if (port_ <= 0) {
         server_.reset();
         port_ = 0;
         throw std::runtime_error("the portal service cannot listen on 127.0.0.1:" + std::to_string(port));
     }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // The socket listens from the bind on: a request made before the loop runs waits for it.
+    server_->Start();
     return port_;
 }
 
 void PortalService::Stop() {
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
+    if (server_) server_->Stop();
     server_.reset();
 }
 

@@ -9,7 +9,8 @@
 //   </Records></Response>
 //
 // A request without a user in its <Authentication user="..."/> gets the status code "1"; another
-// method gets HTTP 404. The service only ever listens on 127.0.0.1.
+// method gets HTTP 404. The service only ever listens on 127.0.0.1, through the bounded front
+// (services/httpfront): slow clients cost it no worker, bodies over 1 MiB are refused while read.
 #pragma once
 
 #include <memory>
@@ -18,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
+namespace znp::http {
+class FrontServer;
 }
 
 namespace znp::portal {
@@ -56,8 +57,7 @@ public:
 
 private:
     std::vector<User> users_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<http::FrontServer> server_;
     int port_ = 0;
     mutable std::mutex mutex_;
     std::string code_ = "0", description_;

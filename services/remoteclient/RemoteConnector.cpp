@@ -46,9 +46,22 @@ public:
         client_->set_tcp_nodelay(true);
     }
 
+    // The open is signed under the shared secret and carries a nonce the server refuses to see
+    // twice; the session's key comes from a key agreement, so another holder of the secret who
+    // sees the exchange cannot sign calls of this session.
     void Open(const std::string& serverName) {
         std::lock_guard lock(mutex_);
-        session_ = DecodeText(Post(kOpenPath, WriteVariantList({Variant(serverName)})), 200);
+        const SessionKeyPair pair = NewSessionKeyPair();
+        const std::string nonce = RandomHex(16);
+        const std::string answer = Post(kOpenPath, EncodeOpen({serverName, nonce, pair.Public}));
+        std::string session, serverKey;
+        try {
+            DecodeOpened(answer, session, serverKey);
+            key_ = SessionKey(settings_.Secret, pair, serverKey, nonce, session, pair.Public, serverKey);
+        } catch (const EWireError& e) {
+            throw EOleError(std::string("The application server at ") + where_ + " gave an unreadable answer: " + e.what());
+        }
+        session_ = session;
     }
 
     Variant Invoke(const std::string& name, std::vector<Variant>& args) override {
@@ -72,8 +85,6 @@ public:
     }
 
 private:
-    static std::string WriteVariantList(std::initializer_list<Variant> items);
-
     Variant Call(const CallRequest& call, std::vector<Variant>* args) {
         const std::string body = EncodeCall(call);
         std::lock_guard lock(mutex_);
@@ -93,7 +104,8 @@ private:
     std::string Post(const char* path, const std::string& body) {
         const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
         httplib::Headers headers{
-            {"Authorization", SignRequest(settings_.User, settings_.Secret, path, session_, now, ++sequence_, body)}};
+            {"Authorization", SignRequest(settings_.User, session_.empty() ? settings_.Secret : key_, path, session_, now,
+                                          ++sequence_, body)}};
         if (!session_.empty()) headers.emplace(kSessionHeader, session_);
         auto answer = client_->Post(path, headers, body, kContentType);
         if (!answer) {
@@ -111,12 +123,9 @@ private:
     std::unique_ptr<httplib::Client> client_;
     std::mutex mutex_;
     std::string session_;
+    std::string key_;  // the session's key once it is open
     std::uint64_t sequence_ = 0;
 };
-
-std::string RemoteProxy::WriteVariantList(std::initializer_list<Variant> items) {
-    return WriteVariant(Variant::ArrayOf(items));
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/VariantStream.h"
@@ -18,26 +19,30 @@ Variant ArgsArray(const std::vector<Variant>& args) {
     return args.empty() ? Variant() : Variant::ArrayOf(args);
 }
 
-std::vector<Variant> ArgsOf(const Variant& value, const char* what) {
+// The elements are moved out, never copied: a copy of a large argument list would double what the
+// request costs.
+std::vector<Variant> ArgsOf(Variant& value, const char* what) {
     std::vector<Variant> args;
     if (value.IsEmpty()) return args;
     if (!value.IsArray() || value.DimCount() != 1) throw EWireError(std::string(what) + ": the arguments are no list");
-    for (int i = value.LowBound(); i <= value.HighBound(); ++i) args.push_back(value[i]);
+    args.reserve(static_cast<std::size_t>(value.HighBound() - value.LowBound() + 1));
+    for (int i = value.LowBound(); i <= value.HighBound(); ++i) args.push_back(std::move(value[i]));
     return args;
 }
 
 // The elements of a one-dimensional array of exactly Count elements.
-std::vector<Variant> Elements(std::string_view body, std::size_t count, const char* what) {
+std::vector<Variant> Elements(std::string_view body, std::size_t count, const char* what,
+                              std::int64_t maxElements = Variant::MaxArrayElements) {
     Variant value;
     try {
-        value = ReadVariant(body);
+        value = ReadVariant(body, maxElements);
     } catch (const Exception& e) {
         throw EWireError(std::string(what) + ": " + e.what());
     }
     if (!value.IsArray() || value.DimCount() != 1 || value.HighBound() - value.LowBound() + 1 != static_cast<int>(count))
         throw EWireError(std::string(what) + ": not a list of " + std::to_string(count) + " elements");
     std::vector<Variant> items;
-    for (int i = value.LowBound(); i <= value.HighBound(); ++i) items.push_back(value[i]);
+    for (int i = value.LowBound(); i <= value.HighBound(); ++i) items.push_back(std::move(value[i]));
     return items;
 }
 
@@ -51,13 +56,36 @@ std::string Write(const Variant& value, const char* what) {
 
 }  // namespace
 
+namespace {
+
+bool FromHex(std::string_view hex, std::string& bytes) {
+    if (hex.size() % 2) return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        unsigned value = 0;
+        auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+        if (error != std::errc() || end != hex.data() + i + 2) return false;
+        bytes += static_cast<char>(value);
+    }
+    return true;
+}
+
+template <class T>
+bool Number(std::string_view text, T& value) {
+    if (text.empty()) return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
 std::string EncodeCall(const CallRequest& call) {
     return Write(Variant::ArrayOf({Variant(static_cast<int>(call.Op)), Variant(call.Name), ArgsArray(call.Args), call.Value}),
                  "The call");
 }
 
 CallRequest DecodeCall(std::string_view body) {
-    std::vector<Variant> items = Elements(body, 4, "call");
+    std::vector<Variant> items = Elements(body, 4, "call", kMaxBodyElements);
     CallRequest call;
     if (items[0].Type() != VarType::Integer || items[0].AsInteger() < 1 || items[0].AsInteger() > 3)
         throw EWireError("call: unknown operation");
@@ -65,8 +93,96 @@ CallRequest DecodeCall(std::string_view body) {
     if (items[1].Type() != VarType::String || items[1].AsString().empty()) throw EWireError("call: no name");
     call.Name = items[1].AsString();
     call.Args = ArgsOf(items[2], "call");
-    call.Value = items[3];
+    call.Value = std::move(items[3]);
     return call;
+}
+
+namespace {
+
+bool HexDigits(const std::string& text, std::size_t count) {
+    return text.size() == count && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+}  // namespace
+
+std::string EncodeOpen(const OpenRequest& open) {
+    return WriteVariant(Variant::ArrayOf({Variant(open.ClassName), Variant(open.Nonce), Variant(open.ClientKey)}));
+}
+
+OpenRequest DecodeOpen(std::string_view body) {
+    std::vector<Variant> items;
+    try {
+        items = Elements(body, 3, "open", 16);
+    } catch (const EWireError&) {
+        throw EWireError("open: not a list of class name, nonce and key (a client of an older version?)");
+    }
+    for (const Variant& item : items)
+        if (item.Type() != VarType::String) throw EWireError("open: not a list of three texts");
+    OpenRequest open{items[0].AsString(), items[1].AsString(), items[2].AsString()};
+    if (!HexDigits(open.Nonce, 32)) throw EWireError("open: the nonce is not 32 hexadecimal digits");
+    if (!HexDigits(open.ClientKey, 64)) throw EWireError("open: the key is not 64 hexadecimal digits");
+    return open;
+}
+
+std::string EncodeOpened(const std::string& session, const std::string& serverKey) {
+    return WriteVariant(Variant::ArrayOf({Variant(session), Variant(serverKey)}));
+}
+
+void DecodeOpened(std::string_view body, std::string& session, std::string& serverKey) {
+    std::vector<Variant> items = Elements(body, 2, "opened", 16);
+    if (items[0].Type() != VarType::String || items[1].Type() != VarType::String || !HexDigits(items[1].AsString(), 64))
+        throw EWireError("opened: not a session and a key");
+    session = items[0].AsString();
+    serverKey = items[1].AsString();
+}
+
+SessionKeyPair NewSessionKeyPair() {
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "X25519");
+    if (!key) throw Exception("no key for a session");
+    unsigned char raw[32];
+    std::size_t length = sizeof raw;
+    SessionKeyPair pair;
+    if (EVP_PKEY_get_raw_private_key(key, raw, &length) == 1 && length == 32) {
+        pair.Private.assign(reinterpret_cast<const char*>(raw), 32);
+        length = sizeof raw;
+        if (EVP_PKEY_get_raw_public_key(key, raw, &length) == 1 && length == 32)
+            pair.Public = HexOf(std::string_view(reinterpret_cast<const char*>(raw), 32));
+    }
+    OPENSSL_cleanse(raw, sizeof raw);
+    EVP_PKEY_free(key);
+    if (pair.Public.empty()) throw Exception("no key for a session");
+    return pair;
+}
+
+std::string SessionKey(const std::string& secret, const SessionKeyPair& mine, const std::string& peerPublic,
+                       const std::string& nonce, const std::string& session, const std::string& clientPublic,
+                       const std::string& serverPublic) {
+    std::string peerRaw;
+    if (peerPublic.size() != 64 || !FromHex(peerPublic, peerRaw)) throw EWireError("the peer's session key is no key");
+    EVP_PKEY* own = EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr,
+                                                 reinterpret_cast<const unsigned char*>(mine.Private.data()), mine.Private.size());
+    EVP_PKEY* peer = EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr,
+                                                 reinterpret_cast<const unsigned char*>(peerRaw.data()), peerRaw.size());
+    EVP_PKEY_CTX* context = own ? EVP_PKEY_CTX_new(own, nullptr) : nullptr;
+    unsigned char shared[32];
+    std::size_t length = sizeof shared;
+    // A peer key of small order gives an agreement of zeros, which the derivation refuses.
+    const bool agreed = context && peer && EVP_PKEY_derive_init(context) == 1 && EVP_PKEY_derive_set_peer(context, peer) == 1 &&
+                        EVP_PKEY_derive(context, shared, &length) == 1 && length == sizeof shared;
+    EVP_PKEY_CTX_free(context);
+    EVP_PKEY_free(peer);
+    EVP_PKEY_free(own);
+    if (!agreed) throw EWireError("the peer's session key is no key");
+    const std::string message = "znp-session-key\n" + HexOf(std::string_view(reinterpret_cast<const char*>(shared), sizeof shared)) +
+                                "\n" + nonce + "\n" + session + "\n" + clientPublic + "\n" + serverPublic;
+    OPENSSL_cleanse(shared, sizeof shared);
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int macLength = 0;
+    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), reinterpret_cast<const unsigned char*>(message.data()),
+         message.size(), mac, &macLength);
+    return HexOf(std::string_view(reinterpret_cast<const char*>(mac), macLength));
 }
 
 std::string EncodeAnswer(const Variant& result, const std::vector<Variant>& args) {
@@ -132,28 +248,6 @@ std::string SignRequest(const std::string& user, const std::string& secret, cons
            ",seq=" + std::to_string(sequence) + ",mac=" + ComputeMac(secret, path, user, session, time, sequence, body);
 }
 
-namespace {
-
-bool FromHex(std::string_view hex, std::string& bytes) {
-    if (hex.size() % 2) return false;
-    bytes.clear();
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        unsigned value = 0;
-        auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-        if (error != std::errc() || end != hex.data() + i + 2) return false;
-        bytes += static_cast<char>(value);
-    }
-    return true;
-}
-
-template <class T>
-bool Number(std::string_view text, T& value) {
-    if (text.empty()) return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-}  // namespace
 
 bool ParseSignature(const std::string& header, Signature& signature) {
     const std::string prefix = std::string(kAuthScheme) + " ";

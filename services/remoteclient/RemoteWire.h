@@ -1,7 +1,11 @@
 // The wire between a remote client and the application server (kvtr42-appserver): HTTP/1.1
 // requests whose bodies are variants in their byte form (platform/VariantStream.h).
 //
-//   POST /znp/v1/open   body [ClassName]                  answer: the session id (text)
+//   POST /znp/v1/open   body [ClassName, Nonce, ClientKey] answer: [SessionId, ServerKey]
+//       Nonce: 32 hex digits the client never uses again; ClientKey, ServerKey: X25519 public keys
+//       (64 hex digits) of keys made for this session only. Both sides derive the session key
+//       (SessionKey) from the shared secret and the two keys' agreement; every call of the session is
+//       signed under the session key, so a session is bound to the client that opened it.
 //   POST /znp/v1/call   body [Op, Name, Args, Value]      answer: [Result, Args]
 //       Op 1 calls method Name with Args (an array, or Empty for none), 2 reads property Name,
 //       3 writes Value to property Name. Args come back as the object left them, so by-reference
@@ -11,9 +15,10 @@
 // "X-Znp-Session" (calls only) and its credentials in "Authorization" (see SignRequest): the
 // secret itself never crosses the wire. Answers: 200 with the answer above; otherwise the body is
 // the variant form of a byte text saying what went wrong — 400 a body that is no request, 401
-// refused credentials (always the same text), 404 an unknown path, 410 a session the server does
-// not know (it was restarted or the session expired), 413 a body over kMaxBodyBytes, 500 an
-// error raised by the object (its own text), 503 too many sessions.
+// refused credentials (always the same text), 403 a call on a job the session did not register,
+// 404 an unknown path, 410 a session the server does not know (it was restarted or the session
+// expired), 413 a body over kMaxBodyBytes, 431 a head over its limits, 500 an error raised by the
+// object (its own text), 503 too many sessions.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,9 @@ inline constexpr const char* kSessionHeader = "X-Znp-Session";
 inline constexpr const char* kAuthScheme = "ZNP-HMAC-SHA256";
 inline constexpr const char* kRefusalText = "Access denied";
 inline constexpr std::size_t kMaxBodyBytes = 16u << 20;
+// The most array elements (every level together) the server builds from one request body: an
+// element of two bytes on the wire is a variant of about a hundred in memory.
+inline constexpr std::int64_t kMaxBodyElements = std::int64_t{1} << 18;
 // How far the clocks of client and server may differ before a signature counts as stale.
 inline constexpr std::int64_t kMaxClockSkewSeconds = 300;
 
@@ -52,7 +60,31 @@ struct CallRequest {
 };
 
 std::string EncodeCall(const CallRequest& call);
+// Reads a call as the server does: at most kMaxBodyElements elements.
 CallRequest DecodeCall(std::string_view body);
+
+struct OpenRequest {
+    std::string ClassName;
+    std::string Nonce;      // 32 hex digits
+    std::string ClientKey;  // 64 hex digits
+};
+std::string EncodeOpen(const OpenRequest& open);
+OpenRequest DecodeOpen(std::string_view body);
+std::string EncodeOpened(const std::string& session, const std::string& serverKey);
+void DecodeOpened(std::string_view body, std::string& session, std::string& serverKey);
+
+// A key pair of X25519 made for one session.
+struct SessionKeyPair {
+    std::string Private;  // 32 raw bytes
+    std::string Public;   // 64 hex digits
+};
+SessionKeyPair NewSessionKeyPair();
+// The key a session's calls are signed under (64 hex digits): HMAC-SHA256 under the shared secret
+// of the two keys' agreement, the nonce, the session and both public keys. Raises EWireError for a
+// peer key that is no key.
+std::string SessionKey(const std::string& secret, const SessionKeyPair& mine, const std::string& peerPublic,
+                       const std::string& nonce, const std::string& session, const std::string& clientPublic,
+                       const std::string& serverPublic);
 std::string EncodeAnswer(const Variant& result, const std::vector<Variant>& args);
 // Result and the arguments as the object left them; Args must have as many as were sent.
 Variant DecodeAnswer(std::string_view body, std::vector<Variant>& args);

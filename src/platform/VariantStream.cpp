@@ -69,7 +69,8 @@ private:
 
 class Reader {
 public:
-    explicit Reader(std::string_view in) : in_(in) {}
+    Reader(std::string_view in, std::int64_t maxElements)
+        : in_(in), elementsLeft_(maxElements) {}
 
     bool AtEnd() const { return pos_ == in_.size(); }
     std::size_t Pos() const { return pos_; }
@@ -133,6 +134,7 @@ public:
 private:
     std::string_view in_;
     std::size_t pos_ = 0;
+    std::int64_t elementsLeft_;
 
     void Need(std::size_t n, const char* what) const {
         if (n > in_.size() - pos_) Fail(std::string("input ends inside a ") + what, pos_);
@@ -157,6 +159,8 @@ private:
         // refused before anything is allocated for it.
         if (count > Variant::MaxArrayElements || count > static_cast<std::int64_t>((in_.size() - pos_) / 2))
             Fail("array of " + std::to_string(count) + " elements", at);
+        if (count > elementsLeft_) Fail("more array elements than the reader takes", at);
+        elementsLeft_ -= count;
         Variant array;
         try {
             array = Variant::Array(bounds);
@@ -183,8 +187,10 @@ std::string WriteVariant(const Variant& value) {
     return std::move(writer.Out);
 }
 
-Variant ReadVariant(std::string_view bytes) {
-    Reader reader(bytes);
+Variant ReadVariant(std::string_view bytes) { return ReadVariant(bytes, INT64_MAX); }
+
+Variant ReadVariant(std::string_view bytes, std::int64_t maxElements) {
+    Reader reader(bytes, maxElements);
     if (reader.Bytes(sizeof kMark, "mark") != std::string_view(kMark, sizeof kMark))
         reader.Fail("no stored-variant mark", 0);
     Variant value = reader.Value(0);

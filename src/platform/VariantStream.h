@@ -39,5 +39,9 @@ inline constexpr int kMaxVariantDepth = 64;
 
 std::string WriteVariant(const Variant& value);
 Variant ReadVariant(std::string_view bytes);
+// The same, refusing input whose arrays hold more than MaxElements elements in all (at every level
+// together): a reader of untrusted bytes bounds what it builds, as an element of two bytes becomes
+// a variant of about a hundred.
+Variant ReadVariant(std::string_view bytes, std::int64_t maxElements);
 
 }  // namespace znp

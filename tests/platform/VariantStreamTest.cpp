@@ -105,3 +105,14 @@ TEST(VariantStreamTest, DamagedInputIsRefusedWithoutReadingPastIt) {
     };
     for (const Case& c : cases) EXPECT_THROW(ReadVariant(c.bytes), EVariantStreamError) << c.name;
 }
+
+// A reader of untrusted bytes bounds the elements of all arrays together, nested ones included;
+// within the bound the value reads as always.
+TEST(VariantStreamTest, AReaderBoundsTheElementsOfAllArraysTogether) {
+    const Variant inner = Variant::ArrayOf({Variant(), Variant(), Variant()});
+    const std::string bytes = WriteVariant(Variant::ArrayOf({inner, inner, Variant(1)}));  // 3 + 2 x 3 elements
+    EXPECT_EQ(WriteVariant(ReadVariant(bytes, 9)), bytes);
+    EXPECT_THROW(ReadVariant(bytes, 8), EVariantStreamError);
+    EXPECT_THROW(ReadVariant(bytes, 2), EVariantStreamError);
+    EXPECT_EQ(WriteVariant(ReadVariant(bytes)), bytes);
+}

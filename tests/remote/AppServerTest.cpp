@@ -35,10 +35,10 @@ protected:
         return ConnectRemote(kServerAddress, port_, kEchoClass, 2, 10, settings);
     }
     // A session opened by hand, for requests a proxy would never send.
-    std::string OpenSession() {
-        const RawAnswer answer = Exchange(port_, Signed(kOpenPath, WriteVariant(Variant::ArrayOf({Variant(kEchoClass)})), "", 1));
-        EXPECT_EQ(answer.Status, 200);
-        return DecodeText(answer.Body, answer.Status);
+    HandSession OpenSession() {
+        HandSession session = OpenByHand(port_);
+        EXPECT_EQ(session.Status, 200);
+        return session;
     }
     std::string Log() {
         std::lock_guard lock(logMutex_);
@@ -130,7 +130,7 @@ TEST_F(RemoteServer, WrongCredentialsAreRefusedWithoutSayingWhichPart) {
         }
     }
     // Requests without credentials, or with credentials of another form, get the same answer.
-    const std::string open = WriteVariant(Variant::ArrayOf({Variant(kEchoClass)}));
+    const std::string open = OpenBody(kEchoClass).Body;
     for (const std::string& header : {std::string(), std::string("Basic a3YtcmVtb3RlOnMzY3JldA=="),
                                       std::string(kAuthScheme) + " user=zz,ts=1,seq=1,mac=00"}) {
         const RawAnswer answer = Exchange(port_, HttpPost(kOpenPath, open, header));
@@ -149,7 +149,7 @@ TEST_F(RemoteServer, WrongCredentialsAreRefusedWithoutSayingWhichPart) {
 
 TEST_F(RemoteServer, BadRequestsGetAnErrorAndTheServerGoesOnServing) {
     Variant proxy = Connect();
-    const std::string session = OpenSession();
+    const HandSession session = OpenSession();
     CallRequest good;
     good.Name = "Echo";
     good.Args = {Variant(1)};
@@ -173,26 +173,27 @@ TEST_F(RemoteServer, BadRequestsGetAnErrorAndTheServerGoesOnServing) {
     };
     std::uint64_t sequence = 1;
     for (const Case& c : cases) {
-        const RawAnswer answer = Exchange(port_, Signed(kCallPath, c.body, session, ++sequence));
+        const RawAnswer answer = Exchange(port_, SignedCall(session, c.body, ++sequence));
         EXPECT_EQ(answer.Status, c.status) << c.what;
         EXPECT_FALSE(DecodeText(answer.Body, answer.Status).empty()) << c.what;
     }
-    EXPECT_EQ(Exchange(port_, Signed("/znp/v1/other", goodBody, session, ++sequence)).Status, 404);
+    EXPECT_EQ(Exchange(port_, SignedCall(session, goodBody, ++sequence, "/znp/v1/other")).Status, 404);
     EXPECT_EQ(Exchange(port_, Signed(kCallPath, goodBody, "no-such-session", 1)).Status, 410);
-    const std::string otherClass = WriteVariant(Variant::ArrayOf({Variant("ReportCounterS.dmReportCounter")}));
-    EXPECT_EQ(Exchange(port_, Signed(kOpenPath, otherClass, "", 1)).Status, 404) << "only the configured classes";
+    EXPECT_EQ(OpenByHand(port_, "ReportCounterS.dmReportCounter").Status, 404) << "only the configured classes";
+    // An open of an older client (no nonce, no key) is refused.
+    EXPECT_EQ(Exchange(port_, Signed(kOpenPath, WriteVariant(Variant::ArrayOf({Variant(kEchoClass)})), "", 1)).Status, 400);
     // Bytes that are no HTTP at all.
     static const char kGarbage[] = "\x00\x01\x02garbage\r\n\r\n";
     EXPECT_EQ(Exchange(port_, std::string(kGarbage, sizeof kGarbage - 1)).Status, 400);
 
     EXPECT_EQ(OleCall(proxy, "Echo", {Variant("still here")}), Variant("still here"));
-    const RawAnswer after = Exchange(port_, Signed(kCallPath, goodBody, session, ++sequence));
+    const RawAnswer after = Exchange(port_, SignedCall(session, goodBody, ++sequence));
     EXPECT_EQ(after.Status, 200);
 }
 
 TEST_F(RemoteServer, ARequestSentAgainIsRefused) {
-    const std::string session = OpenSession();
-    const std::string request = Signed(kCallPath, EncodeCall({CallOp::Invoke, "Swap", {Variant(1), Variant(2)}, Variant()}), session, 5);
+    const HandSession session = OpenSession();
+    const std::string request = SignedCall(session, EncodeCall({CallOp::Invoke, "Swap", {Variant(1), Variant(2)}, Variant()}), 5);
     EXPECT_EQ(Exchange(port_, request).Status, 200);
     const RawAnswer again = Exchange(port_, request);
     EXPECT_EQ(again.Status, 401);
@@ -201,17 +202,17 @@ TEST_F(RemoteServer, ARequestSentAgainIsRefused) {
 }
 
 TEST_F(RemoteServer, AClientThatHangsUpMidCallLosesNothing) {
-    const std::string session = OpenSession();
+    const HandSession session = OpenSession();
     const int fd = ConnectTo(kServerAddress, port_);
     ASSERT_GE(fd, 0);
-    const std::string request = Signed(kCallPath, EncodeCall({CallOp::Invoke, "Slow", {Variant(300)}, Variant()}), session, 2);
+    const std::string request = SignedCall(session, EncodeCall({CallOp::Invoke, "Slow", {Variant(300)}, Variant()}), 2);
     ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     close(fd);
     for (int i = 0; i < 200 && echo_.Counters.SlowDone == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(echo_.Counters.SlowDone, 1) << "the call ran to its end";
     // And the server serves the session on.
-    EXPECT_EQ(Exchange(port_, Signed(kCallPath, EncodeCall({CallOp::Invoke, "Echo", {Variant(1)}, Variant()}), session, 3)).Status, 200);
+    EXPECT_EQ(Exchange(port_, SignedCall(session, EncodeCall({CallOp::Invoke, "Echo", {Variant(1)}, Variant()}), 3)).Status, 200);
 }
 
 TEST_F(RemoteServer, AServerThatRestartsGivesAClearErrorAndTakesNewConnections) {

@@ -33,6 +33,9 @@ inline constexpr const char* kSecret = "s3cret:密码 x";
 struct EchoCounters {
     std::atomic<int> Calls{0};
     std::atomic<int> SlowDone{0};
+    std::atomic<int> Jobs{0};
+    std::mutex Mutex;
+    std::vector<std::string> Statuses;  // "job=status" as UpdateStatus1 got them
 };
 
 class EchoObject : public DispatchObject {
@@ -56,6 +59,17 @@ public:
         Method("Myself", 0, [this](std::vector<Variant>&) { return Variant(AutomationRef(self_.lock())); });
         Method("Echo", 1, [](std::vector<Variant>& args) { return args[0]; });
         Property("Remembered", [this] { return remembered_; }, [this](const Variant& v) { remembered_ = v; });
+        // A job registry as the report server keeps one: Request1 answers a new number (or
+        // "ERROR" for a package "bad"), UpdateStatus1 records a status of a job.
+        Method("Request1", 2, [this](std::vector<Variant>& args) -> Variant {
+            if (VarToStr(args[0]) == "bad") return Variant("ERROR");
+            return Variant("J" + std::to_string(10000000 + ++counters_.Jobs));
+        });
+        Method("UpdateStatus1", 3, [this](std::vector<Variant>& args) {
+            std::lock_guard lock(counters_.Mutex);
+            counters_.Statuses.push_back(VarToStr(args[0]) + "=" + VarToStr(args[1]));
+            return Variant();
+        });
     }
     std::weak_ptr<EchoObject> self_;
 
@@ -147,6 +161,46 @@ inline std::string Signed(const std::string& path, const std::string& body, cons
                     remote::SignRequest(user, secret, path, session, static_cast<std::int64_t>(std::time(nullptr)),
                                         sequence, body),
                     session);
+}
+
+// The body of an open as the connector makes it, with a fresh nonce and key; the key pair and nonce
+// come back for deriving the session's key.
+struct OpenParts {
+    std::string Body, Nonce;
+    remote::SessionKeyPair Pair;
+};
+inline OpenParts OpenBody(const std::string& className) {
+    OpenParts parts;
+    parts.Pair = remote::NewSessionKeyPair();
+    parts.Nonce = remote::RandomHex(16);
+    parts.Body = remote::EncodeOpen({className, parts.Nonce, parts.Pair.Public});
+    return parts;
+}
+
+// A session opened by hand: its id and the key its calls are signed under.
+struct HandSession {
+    int Status = 0;
+    std::string Id, Key;
+    std::string Request;  // the open as it went on the wire, for replaying it
+};
+
+inline HandSession OpenByHand(int port, const std::string& className = kEchoClass) {
+    HandSession session;
+    const OpenParts parts = OpenBody(className);
+    session.Request = Signed(remote::kOpenPath, parts.Body, "", 1);
+    const RawAnswer answer = Exchange(port, session.Request);
+    session.Status = answer.Status;
+    if (answer.Status != 200) return session;
+    std::string serverKey;
+    remote::DecodeOpened(answer.Body, session.Id, serverKey);
+    session.Key = remote::SessionKey(kSecret, parts.Pair, serverKey, parts.Nonce, session.Id, parts.Pair.Public, serverKey);
+    return session;
+}
+
+// A call of a session opened by hand, signed under its key.
+inline std::string SignedCall(const HandSession& session, const std::string& body, std::uint64_t sequence,
+                              const std::string& path = remote::kCallPath) {
+    return Signed(path, body, session.Id, sequence, kUser, session.Key);
 }
 
 }  // namespace znp::test

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <algorithm>
 
+#include "fixture/HostileClients.h"
 #include "fixture/TestPaths.h"
 
 namespace znp::test {
@@ -138,6 +140,67 @@ TEST_F(ReportViewerSite, OddOrHostileQueryKeysGetAnHttpError) {
     auto answer = client.Get(Address("KVTR4200000007000000070001B").c_str());
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
+}
+
+// A link in the reports folder is never followed: not to a file outside it (a secret of the
+// machine), not to a folder, not even to another report; none is listed.
+TEST_F(ReportViewerSite, ALinkInTheReportsFolderIsNeverServed) {
+    const fs::path reports = dir_.Path() / "Reports";
+    std::ofstream(dir_.Path() / "shadow") << "root:secret-hash:19000:0:99999:7:::\n";
+    fs::create_symlink(dir_.Path() / "shadow", reports / "shadow.html");
+    fs::create_symlink(reports / "KVTR4200000007000000070001B.html", reports / "alias.html");
+    fs::create_directory(dir_.Path() / "elsewhere");
+    std::ofstream(dir_.Path() / "elsewhere" / "inner.html") << "secret-inner";
+    fs::create_directory_symlink(dir_.Path() / "elsewhere", reports / "dir.html");
+    httplib::Client client("127.0.0.1", port_);
+    for (const char* name : {"shadow", "alias", "dir"}) {
+        auto answer = client.Get(Address(name).c_str());
+        ASSERT_TRUE(answer) << name;
+        EXPECT_EQ(answer->status, 404) << name;
+        EXPECT_EQ(answer->body.find("secret"), std::string::npos) << name;
+    }
+    auto list = client.Get("/");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->body.find("shadow"), std::string::npos) << list->body;
+    EXPECT_EQ(list->body.find("alias"), std::string::npos) << list->body;
+    EXPECT_NE(list->body.find("KVTR4200000007000000070001B"), std::string::npos) << list->body;
+    // The report itself is served as before.
+    auto answer = client.Get(Address("KVTR4200000007000000070001B").c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+}
+
+// 300 slow clients (half idle, half sending a head a byte at a time) beside a browser: each of its
+// pages comes at once.
+TEST_F(ReportViewerSite, SlowClientsDoNotStopAGoodOne) {
+    SlowClients slow("127.0.0.1", port_, 300);
+    ASSERT_EQ(slow.Connected(), 300u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(5, 0);
+    auto longest = std::chrono::milliseconds(0);
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        auto answer = client.Get(Address("KVTR4200000007000000070001B").c_str());
+        ASSERT_TRUE(answer) << i;
+        EXPECT_EQ(answer->status, 200);
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start));
+    }
+    EXPECT_LT(longest.count(), 1000) << "the longest page took " << longest.count() << " ms";
+}
+
+// A large report is sent from the file as it was opened: a stream, not a cached copy.
+TEST_F(ReportViewerSite, ALargeReportIsStreamedWhole) {
+    std::string big = "<html><body>";
+    while (big.size() < (17u << 20)) big += "<p>RM01-20260105001 row</p>\n";
+    big += "</body></html>";
+    Write("KVTR42BIG", big);
+    httplib::Client client("127.0.0.1", port_);
+    auto answer = client.Get(Address("KVTR42BIG").c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body.size(), big.size());
+    EXPECT_TRUE(answer->body == big);
 }
 
 TEST(ReportViewerNames, OnlyPlainNamesAreReportNames) {
