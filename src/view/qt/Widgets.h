@@ -2,8 +2,10 @@
 // contents: labels, group boxes and panels.
 #pragma once
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QRadioButton>
 #include <QString>
 #include <QWidget>
 
@@ -45,5 +47,45 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// Check boxes and radio buttons with the platform's metrics: a 13-pixel indicator at the edge
+// (the left one, or the right one with the caption on the left) and the caption from a fixed
+// indent, on the character cell the forms lay out with. Neither changes its own state: a click
+// asks the model, which tells the new state back.
+struct IndicatorLook {
+    // Where the caption starts: 17 pixels, or the kit radio button's indent for its font size.
+    int Indent = 17;
+    bool CaptionLeft = false;
+};
+
+class ModelCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    IndicatorLook look;
+    // The width the caption needs to be drawn whole.
+    int NeededWidth() const;
+
+protected:
+    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class ModelRadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+    IndicatorLook look;
+    int NeededWidth() const;
+
+protected:
+    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The text of a caption as drawn (accelerator marks taken out, "&&" kept as "&").
+QString DrawnCaption(const QString& caption);
+// The indicator's side and the gap between caption and edge the platform leaves.
+constexpr int kIndicatorSize = 13;
 
 }  // namespace znp::view
