@@ -20,6 +20,7 @@
 #include "platform/Buttons.h"
 #include "platform/ComCtrls.h"
 #include "platform/ClassInfo.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Forms.h"
 #include "view/ViewFixture.h"
 #include "view/qt/TextFit.h"
@@ -78,6 +79,13 @@ protected:
 };
 
 TEST_F(TextFit, NoTextIsCutOffInAnyInterface) {
+    // The GB/Big5 translator of the Big5 interface.
+    const std::vector<std::string> searched = LibrarySearchPath();
+    AddLibrarySearchFolder((BuildDir() / "services" / "translator").string());
+    struct Restore {
+        std::vector<std::string> path;
+        ~Restore() { SetLibrarySearchPath(path); }
+    } restore{searched};
     for (const Interface& i : kInterfaces) {
         SCOPED_TRACE(i.name);
         found_.clear();

@@ -28,10 +28,12 @@
 #include "platform/ComCtrls.h"
 #include "platform/ListView.h"
 #include "platform/Mask.h"
+#include "platform/Menus.h"
 #include "platform/Spin.h"
 #include "platform/StdButtons.h"
 #include "platform/StdCtrls.h"
 #include "view/ViewFixture.h"
+#include "view/qt/PopupMenus.h"
 #include "view/qt/ViewText.h"
 
 using namespace znp;
@@ -223,6 +225,10 @@ TEST_F(WindowClicks, DisabledButtonsLookDisabled) {
 // Right-clicking the scheme list opens its pop-up menu ("开启", "删除") where the mouse is.
 TEST_F(WindowClicks, RightClickOnTheSchemeListOpensItsMenu) {
     TfrmKvtr42* form = OpenWindow();
+    view::InstallPopupMenus();
+    struct Uninstall {
+        ~Uninstall() { SetPopupHandler(nullptr); }
+    } uninstall;
     auto* list = qobject_cast<QStackedWidget*>(view_->WidgetOf(form->lstCondition));
     ASSERT_NE(list, nullptr);
     auto* shown = qobject_cast<QAbstractItemView*>(list->currentWidget());

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -387,9 +388,10 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
             }
             return false;
         }
-        case QEvent::MouseButtonPress:
-            // Whether this click gives the control the focus (see the release).
-            entering_ = ControlOf(widget) != form_->ActiveControl() ? ControlOf(widget) : nullptr;
+        case QEvent::FocusIn:
+            // A click that gives the control the focus (Qt moves the focus before the press
+            // arrives): see the release.
+            entering_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason ? ControlOf(widget) : nullptr;
             return false;
         case QEvent::MouseButtonRelease: {
             // A click into an edit puts the model's caret (and selection) where Qt put it; the
