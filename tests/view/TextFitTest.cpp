@@ -46,6 +46,12 @@ const Interface kInterfaces[] = {
 // forms were laid out for: the language packs are to carry shorter wording or the sizes these
 // need. "form.control"; emptied once the packs carry them.
 const std::set<std::string> kEnglishWordingTooLong = {
+    "frmGeneCondition.cboSetDay_B1", "frmGeneCondition.cboSetDay_B2", "frmGeneCondition.cboSetDay_E1",
+    "frmGeneCondition.cboSetDay_E2", "frmKvtr42.btnOk",        "frmKvtr42.cboDay1",
+    "frmKvtr42.cboDay2",             "frmKvtr42.cboDay_B1",     "frmKvtr42.cboDay_B2",
+    "frmKvtr42.cboDay_E1",           "frmKvtr42.cboDay_E2",     "frmKvtr42.lblSec",
+    "frmKvtr42.rdomonth_1",          "frmKvtr42.rdomonth_2",    "frmKvtr42.rg04/TZnGroupButton",
+    "frmNotify.grReceive",
 };
 
 class TextFit : public ViewTest {

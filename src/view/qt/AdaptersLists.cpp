@@ -20,6 +20,7 @@
 #include "view/qt/ControlAdapter.h"
 #include "view/qt/FormView.h"
 #include "view/qt/ViewText.h"
+#include "view/qt/Widgets.h"
 
 namespace znp::view {
 
@@ -35,6 +36,7 @@ public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
         combo_ = Adopt(new QComboBox(parent));
+        combo_->setStyle(CompactComboStyle());
         QObject::connect(combo_, &QComboBox::activated, combo_, [this](int index) {
             auto& c = static_cast<TComboBox&>(control_);
             view_.UserFocus(control_);

@@ -43,7 +43,11 @@ std::vector<TextCut> FindTextCuts(const FormView& view) {
     TCustomForm* form = view.Form();
     if (!form) return cuts;
     auto cut = [&](const TControl& c, const QString& text, int needed, int available, const char* what) {
-        if (needed > available) cuts.push_back({form->Name(), c.Name(), text, needed, available, what});
+        if (needed <= available) return;
+        // Inner parts of a control (a selection panel's words) are named by their owner.
+        std::string name = c.Name();
+        if (name.empty()) name = (c.Parent() ? c.Parent()->Name() : std::string()) + "/" + c.ClassName();
+        cuts.push_back({form->Name(), name, text, needed, available, what});
     };
     std::function<void(TControl&)> visit = [&](TControl& c) {
         if (auto* win = dynamic_cast<TWinControl*>(&c))
@@ -54,9 +58,13 @@ std::vector<TextCut> FindTextCuts(const FormView& view) {
         if (!w) return;
         // Sticking out of the parent that clips it (tab sheets are sized by their page control).
         if (!adapter->PlacedByParent() && w->parentWidget() && c.Parent() && c.Parent() != form) {
-            const QWidget* parent = w->parentWidget();
-            cut(c, QString(), w->x() + w->width(), parent->width(), "parent");
-            cut(c, QString(), w->y() + w->height(), parent->height(), "parent");
+            // A page not in front has not been laid out: it is as large as the one in front.
+            QSize parent = w->parentWidget()->size();
+            if (dynamic_cast<const TTabSheet*>(c.Parent()))
+                if (auto* tabs = qobject_cast<QTabWidget*>(view.WidgetOf(c.Parent()->Parent())); tabs && tabs->currentWidget())
+                    parent = tabs->currentWidget()->size();
+            cut(c, QString(), w->x() + w->width(), parent.width(), "parent");
+            cut(c, QString(), w->y() + w->height(), parent.height(), "parent");
         }
         // The room of the text inside the control.
         int room = w->width();
@@ -76,7 +84,7 @@ std::vector<TextCut> FindTextCuts(const FormView& view) {
         }
         if (auto* label = dynamic_cast<ModelLabel*>(w)) {
             if (label->wordWrap() || label->text().isEmpty()) return;
-            cut(c, label->text(), QFontMetrics(label->font()).horizontalAdvance(label->text()), room, "text");
+            cut(c, label->text(), QFontMetrics(label->DrawnFont()).horizontalAdvance(label->text()), room, "text");
             cut(c, label->text(), Em(*w), w->height(), "height");
             return;
         }

@@ -80,9 +80,10 @@ QString FontFamilyFor(const std::string& name, const std::string& codePage) {
             if (shown.compare(QString::fromUtf16(s), Qt::CaseInsensitive) == 0) return serif;
     }
     if (name.empty()) return serif;
-    // Latin faces of the forms (Tahoma on an English interface, MS Sans Serif, Arial) have the
-    // metrics of Arial's free twin.
-    return QStringLiteral("Liberation Sans");
+    // Latin faces of the forms (Tahoma on an English interface, MS Sans Serif, Arial): the forms
+    // are laid out at half an em per character, which the narrow cut of Arial's free twin keeps
+    // on average (the regular cut is a sixth wider).
+    return QStringLiteral("Liberation Sans Narrow");
 }
 
 QFont ToQFont(const TFont& font, const std::string& codePage) {

@@ -1,6 +1,9 @@
 #include "view/qt/Widgets.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 
 namespace znp::view {
@@ -12,12 +15,25 @@ int EmOf(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : Q
 
 }  // namespace
 
+QFont ModelLabel::DrawnFont() const {
+    QFont f = font();
+    const int advance = QFontMetrics(f).horizontalAdvance(text());
+    if (advance <= width() || advance <= 0 || advance * 92 > width() * 100) return f;
+    int stretch = width() * 100 / advance;
+    for (; stretch >= 92; --stretch) {
+        f.setStretch(stretch);
+        if (QFontMetrics(f).horizontalAdvance(text()) <= width()) break;
+    }
+    return f;
+}
+
 void ModelLabel::paintEvent(QPaintEvent* event) {
     if (wordWrap() || !pixmap().isNull()) return QLabel::paintEvent(event);
     QPainter p(this);
-    p.setFont(font());
+    const QFont drawn = DrawnFont();
+    p.setFont(drawn);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    const QFontMetrics m(font());
+    const QFontMetrics m(drawn);
     const int em = EmOf(font());
     const int textWidth = m.horizontalAdvance(text());
     int x = 0;
@@ -58,6 +74,37 @@ void PanelWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(contentsRect(), (alignment | Qt::AlignVCenter).toInt(), caption);
+}
+
+namespace {
+
+class CompactCombo : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        if (control != CC_ComboBox) return QProxyStyle::subControlRect(control, option, sub, widget);
+        const QRect r = option->rect;
+        constexpr int frame = 2, arrow = 16;
+        switch (sub) {
+            case SC_ComboBoxArrow: return QRect(r.right() - frame - arrow + 1, r.top() + frame, arrow, r.height() - 2 * frame);
+            case SC_ComboBoxEditField:
+                return QRect(r.left() + frame + 1, r.top() + frame, r.width() - 2 * frame - arrow - 2, r.height() - 2 * frame);
+            case SC_ComboBoxFrame: return r;
+            default: return QProxyStyle::subControlRect(control, option, sub, widget);
+        }
+    }
+};
+
+}  // namespace
+
+QStyle* CompactComboStyle() {
+    static QStyle* style = [] {
+        auto* s = new CompactCombo(QStyleFactory::create(QApplication::style()->name()));
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
 }
 
 QString DrawnCaption(const QString& caption) {

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyle>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ namespace znp::view {
 class ModelLabel : public QLabel {
 public:
     using QLabel::QLabel;
+    // The font the text is drawn in: a text up to 8 % wider than the label is drawn condensed
+    // (the Song faces' Latin signs are a pixel or two wider than the layout counted).
+    QFont DrawnFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +86,10 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
     void paintEvent(QPaintEvent* event) override;
 };
+
+// Combo boxes with the platform's metrics: a 2-pixel frame and a 16-pixel arrow button, the rest
+// is the text's (Qt's own styles leave a third less room for the text).
+QStyle* CompactComboStyle();
 
 // The text of a caption as drawn (accelerator marks taken out, "&&" kept as "&").
 QString DrawnCaption(const QString& caption);
