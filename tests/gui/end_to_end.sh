@@ -63,15 +63,17 @@ shot() {
   step=$((step + 1))
   "$build/tests/kvtr42-screengrab" "$out/$(printf '%02d' "$step")-$1.png" || echo "no screenshot of $1"
 }
-# The window that has the keyboard, once it is another than $1 (waits up to 10 s).
+# The newest visible window of the program that is not one of "$@" (waits up to 10 s); it gets
+# the keyboard, as a desktop gives it to a window that opens.
 next_window() {
   for _ in $(seq 100); do
     local w
-    w=$(xdotool getwindowfocus 2>/dev/null)
-    if [ -n "$w" ] && [ "$w" != "$1" ] && [ "$w" != 1 ] && xdotool getwindowname "$w" >/dev/null 2>&1; then
+    for w in $(xdotool search --onlyvisible --pid "$gui_pid" 2>/dev/null); do
+      case " $* " in *" $w "*) continue ;; esac
+      xdotool windowfocus --sync "$w" 2>/dev/null
       echo "$w"
       return 0
-    fi
+    done
     sleep 0.1
   done
   return 1
@@ -85,11 +87,15 @@ LC_CTYPE=zh_CN.GBK QT_QPA_PLATFORM=xcb "$build/apps/qtshell/kvtr42-gui" --plugin
 gui_pid=$!
 
 # 1. The form's window comes up with the keyboard in the first condition.
-form=$(next_window "") || fail "the form's window did not come up"
+form=$(next_window) || fail "the form's window did not come up"
 sleep 0.5
 shot opened
 
-# 2. The order range: its begin, Enter to its end, its end.
+# 2. The order range: a click into its begin (256, 100 in the window), the begin typed, Enter to
+#    its end, the end typed.
+eval "$(xdotool getwindowgeometry --shell "$form")"
+xdotool mousemove "$((X + 256))" "$((Y + 100))" click 1
+sleep 0.2
 xdotool type --delay 40 "C0001"
 xdotool key Return
 xdotool type --delay 40 "C0050"
@@ -97,18 +103,18 @@ sleep 0.3
 shot conditions
 
 # 3. "后台处理": the OK button sits in the bottom panel (43 high) at 195, 7 (81 x 29).
-eval "$(xdotool getwindowgeometry --shell "$form")"
 xdotool mousemove "$((X + 195 + 40))" "$((Y + HEIGHT - 43 + 7 + 14))" click 1
 box=$(next_window "$form") || fail "no box after 后台处理"
 sleep 0.3
 shot job-box
 
 # 4. The box confirmed, the form closes and the summary tells the job and its report.
-xdotool key --window "$box" Return
-summary=$(next_window "$box") || fail "no summary after the job box"
+xdotool key Return
+summary=$(next_window "$form" "$box") || fail "no summary after the job box"
 sleep 0.3
 shot summary
-xdotool key --window "$summary" Return
+xdotool windowfocus --sync "$summary" 2>/dev/null
+xdotool key Return
 
 for _ in $(seq 100); do kill -0 "$gui_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$gui_pid" 2>/dev/null && fail "kvtr42-gui did not end after the summary"

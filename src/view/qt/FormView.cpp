@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/Application.h"
@@ -431,6 +432,11 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+        case QEvent::WindowActivate:
+            // The focus the model keeps shows once the window has the keyboard (a window shown
+            // before the desktop activated it had no focus widget yet).
+            if (widget == window_) QTimer::singleShot(0, this, [this] { SyncFocus(); });
+            return false;
         case QEvent::Resize:
             if (widget == window_ && event->spontaneous()) {
                 auto* r = static_cast<QResizeEvent*>(event);
