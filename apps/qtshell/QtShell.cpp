@@ -182,11 +182,16 @@ int RenderScreenshots(znp::TCustomForm& form, znp::view::FormView& view, znp::TD
     // F2 in the customer range: the host's lookup; F2 in the print date: the date picker.
     if (auto* sp05 = dynamic_cast<znp::TWinControl*>(control("sp05"))) {
         view.Dispatch([&] { pages->ChangePageByUser(dynamic_cast<znp::TTabSheet*>(form.FindComponent("tsOption1"))); });
-        for (znp::TControl* child : sp05->ChildControls())
-            if (auto* edit = dynamic_cast<znp::TCustomEdit*>(child); edit && edit->Visible()) {
-                view.UserFocus(*edit);
-                break;
+        std::function<znp::TCustomEdit*(znp::TWinControl&)> firstEdit = [&](znp::TWinControl& parent) -> znp::TCustomEdit* {
+            for (znp::TControl* child : parent.ChildControls()) {
+                if (!child->Visible()) continue;
+                if (auto* edit = dynamic_cast<znp::TCustomEdit*>(child)) return edit;
+                if (auto* inner = dynamic_cast<znp::TWinControl*>(child))
+                    if (znp::TCustomEdit* edit = firstEdit(*inner)) return edit;
             }
+            return nullptr;
+        };
+        if (znp::TCustomEdit* edit = firstEdit(*sp05)) view.UserFocus(*edit);
         opened("lookup", [&] { view.UserKeystroke(znp::VK_F2, 0, 0); });
     }
     if (auto* date = control("edPrintDate")) {

@@ -52,6 +52,12 @@ const std::set<std::string> kEnglishWordingTooLong = {
     "frmKvtr42.cboDay_E1",           "frmKvtr42.cboDay_E2",     "frmKvtr42.lblSec",
     "frmKvtr42.rdomonth_1",          "frmKvtr42.rdomonth_2",    "frmKvtr42.rg04/TZnGroupButton",
     "frmNotify.grReceive",
+    // Labels whose English text runs under the control beside them.
+    "frmKvtr42.lbl07", "frmKvtr42.lbl08", "frmKvtr42.lbl09", "frmKvtr42.lblCondition1", "frmKvtr42.lblDay1",
+    "frmKvtr42.lblEdit1", "frmKvtr42.lblHour", "frmKvtr42.lblMin", "frmKvtr42.lblMonth1", "frmKvtr42.lblMonth3",
+    "frmKvtr42.lblNoteID", "frmKvtr42.lblPeriod2", "frmKvtr42.lblSignIn1", "frmKvtr42.lblSignIn2",
+    "frmKvtr42.lblSignIn3", "frmKvtr42.lblSignInID", "frmKvtr42.lblSp1", "frmKvtr42.lblSp3",
+    "frmKvtr42.lblWeek1", "frmKvtr42.lblWeek2",
 };
 
 class TextFit : public ViewTest {

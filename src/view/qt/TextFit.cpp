@@ -9,12 +9,14 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 #include "platform/ComCtrls.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Grids.h"
+#include "platform/StdCtrls.h"
 #include "view/qt/ControlAdapter.h"
 #include "view/qt/FormView.h"
 #include "view/qt/Widgets.h"
@@ -84,8 +86,19 @@ std::vector<TextCut> FindTextCuts(const FormView& view) {
         }
         if (auto* label = dynamic_cast<ModelLabel*>(w)) {
             if (label->wordWrap() || label->text().isEmpty()) return;
-            cut(c, label->text(), QFontMetrics(label->DrawnFont()).horizontalAdvance(label->text()), room, "text");
+            const int advance = QFontMetrics(label->DrawnFont()).horizontalAdvance(label->text());
+            cut(c, label->text(), advance, room, "text");
             cut(c, label->text(), Em(*w), w->height(), "height");
+            // A control beside the label that covers the end of its text.
+            const bool right = label->alignment() & Qt::AlignRight;
+            const QRect drawn(right ? w->x() + w->width() - advance : w->x(), w->y(), std::min(advance, w->width()), w->height());
+            for (TControl* sibling : c.Parent()->ChildControls()) {
+                if (sibling == &c || !sibling->Visible() || dynamic_cast<TLabel*>(sibling)) continue;
+                QWidget* other = view.WidgetOf(sibling);
+                if (!other || !other->geometry().intersects(drawn)) continue;
+                const int free = right ? drawn.right() + 1 - (other->x() + other->width()) : other->x() - drawn.x();
+                cut(c, label->text(), advance, std::max(0, free), "covered");
+            }
             return;
         }
         if (auto* group = dynamic_cast<GroupFrame*>(w)) {

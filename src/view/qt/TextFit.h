@@ -17,7 +17,7 @@ struct TextCut {
     QString Text;         // what is cut ("" when the control itself is cut by its parent)
     int Needed = 0;       // pixels the text (or the control) needs
     int Available = 0;    // pixels it has
-    std::string What;     // "text", "height" or "parent"
+    std::string What;     // "text", "height", "parent" or "covered" (by a control beside it)
 };
 
 // The cuts of every control shown in the form's window: controls the model shows (on every page,
