@@ -23,6 +23,7 @@
 #include "controls/SelectPnl.h"
 #include "platform/Buttons.h"
 #include "forms/options/ZnNotify.h"
+#include "forms/options/ZnPortalUser.h"
 #include "platform/AlignGrid.h"
 #include "platform/ClassInfo.h"
 #include "platform/ComCtrls.h"
@@ -328,6 +329,37 @@ TEST_F(WindowClicks, TheRecipientGridsEditors) {
     fakes_.Log().Clear();
     QTest::mouseClick(lookup, Qt::LeftButton);
     EXPECT_NE(fakes_.Log().Last("F2Window", "F2GetData"), nullptr) << "the lookup of the system users ran";
+}
+
+}  // namespace
+
+namespace {
+
+// The portal's user list: its columns as wide as the dialog sets them, and a double click on a
+// user picks that user.
+TEST_F(WindowClicks, ADoubleClickPicksAPortalUser) {
+    TfrmKvtr42* form = OpenWindow();
+    bool shown = false;
+    dialogs_->OnNextModal([&](TCustomForm& dialog) {
+        view::FormView view(dialog);
+        view.Flush();
+        auto* grid = dynamic_cast<TfrmPortalUser&>(dialog).grUser;
+        auto* table = qobject_cast<QTableWidget*>(view.WidgetOf(grid));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->columnWidth(0), 154);
+        EXPECT_EQ(table->columnWidth(1), 143);
+        const QPoint second = table->visualRect(table->model()->index(2, 1)).center();
+        // A double click: the first click lands on the row, the second one picks.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, second);
+        EXPECT_EQ(dialog.ModalResult, mrOk);
+        shown = true;
+    });
+    const auto picked = PickPortalUser(form, {{"P01", "Ann"}, {"P02", "Bo"}});
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->Id, "P02");
+    EXPECT_EQ(picked->Name, "Bo");
 }
 
 }  // namespace

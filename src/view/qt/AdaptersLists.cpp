@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -227,11 +228,26 @@ protected:
 // shows them with the column widths of an align grid, the current cell drawn as the in-place
 // editor, and in that cell the column's editor: a button at the right edge for a lookup column,
 // a drop-down list for a column with a pick list.
+// A table whose double click goes to the model for the cell under the mouse (Qt's own signal
+// also wants the press before it on the same index, which the model's move may have changed).
+class ModelTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    std::function<void()> onDoubleClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (indexAt(event->position().toPoint()).isValid() && onDoubleClick) onDoubleClick();
+    }
+};
+
 class GridAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        table_ = Adopt(new QTableWidget(parent));
+        auto* table = new ModelTable(parent);
+        table->onDoubleClick = [this] { view_.Dispatch([&] { control_.DblClick(); }); };
+        table_ = Adopt(table);
         table_->horizontalHeader()->hide();
         table_->verticalHeader()->hide();
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);  // the model edits its cells
@@ -242,9 +258,6 @@ public:
             view_.UserFocus(control_);
             view_.Dispatch([&] { g.MoveTo(col, row); });
             ApplySelection();
-        });
-        QObject::connect(table_, &QTableWidget::cellDoubleClicked, table_, [this](int, int) {
-            view_.Dispatch([&] { control_.DblClick(); });
         });
         return table_;
     }
