@@ -14,7 +14,7 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
 packages+=(libcairo2-dev fonts-noto-cjk libcpp-httplib-dev poppler-utils chromium)
 # The Qt window of the forms; a virtual X server and its keyboard and mouse for the test that
 # drives the window as a person does.
-packages+=(qt6-base-dev xvfb xdotool)
+packages+=(qt6-base-dev fonts-liberation xvfb xdotool)
 # PostgreSQL as the shared store of several application servers and runners (libpq), and the
 # server the tests and the deployment script start in folders of their own.
 packages+=(libpq-dev postgresql)
