@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -34,7 +35,10 @@
 #include "platform/StdButtons.h"
 #include "platform/StdCtrls.h"
 #include "view/ViewFixture.h"
+#include "platform/ShellVerbs.h"
+#include "view/qt/DesktopVerbs.h"
 #include "view/qt/PopupMenus.h"
+#include "view/qt/QtDialogs.h"
 #include "view/qt/ViewText.h"
 
 using namespace znp;
@@ -360,6 +364,30 @@ TEST_F(WindowClicks, ADoubleClickPicksAPortalUser) {
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(picked->Id, "P02");
     EXPECT_EQ(picked->Name, "Bo");
+}
+
+}  // namespace
+
+namespace {
+
+// A shell verb the desktop cannot carry out is said in a box over the window, not only logged:
+// "web报表" falls back to "open" when no browser object can show the page.
+TEST(DesktopVerbs, WhatCannotBeDoneIsSaidInABox) {
+    auto dialogs = std::make_shared<view::QtDialogs>("936");
+    view::InstallDesktopVerbs(dialogs);
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->close();
+        }
+    });
+    poll.start(10);
+    EXPECT_FALSE(ShellVerb("properties", "/no/such/folder/Kvtr42C.so"));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("找不到文件"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("/no/such/folder/Kvtr42C.so")));
+    SetShellVerbHandler(nullptr);
 }
 
 }  // namespace
