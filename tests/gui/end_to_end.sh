@@ -91,11 +91,8 @@ form=$(next_window) || fail "the form's window did not come up"
 sleep 0.5
 shot opened
 
-# 2. The order range: a click into its begin (256, 100 in the window), the begin typed, Enter to
-#    its end, the end typed.
-eval "$(xdotool getwindowgeometry --shell "$form")"
-xdotool mousemove "$((X + 256))" "$((Y + 100))" click 1
-sleep 0.2
+# 2. The order range, where the keyboard is when the form opens: its begin typed, Enter to its
+#    end, the end typed.
 xdotool type --delay 40 "C0001"
 xdotool key Return
 xdotool type --delay 40 "C0050"
@@ -103,6 +100,7 @@ sleep 0.3
 shot conditions
 
 # 3. "后台处理": the OK button sits in the bottom panel (43 high) at 195, 7 (81 x 29).
+eval "$(xdotool getwindowgeometry --shell "$form")"
 xdotool mousemove "$((X + 195 + 40))" "$((Y + HEIGHT - 43 + 7 + 14))" click 1
 box=$(next_window "$form") || fail "no box after 后台处理"
 sleep 0.3

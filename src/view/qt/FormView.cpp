@@ -290,6 +290,11 @@ void FormView::OnFocusChanged(QWidget* old, QWidget* now) {
     (void)old;
     if (destroyed_ || syncingFocus_ || dispatchDepth_ > 0 || !now) return;
     if (now->window() != window_) return;
+    if (activating_) {
+        activating_ = false;
+        QTimer::singleShot(0, this, [this] { SyncFocus(); });
+        return;
+    }
     TControl* control = ControlOf(now);
     auto* win = dynamic_cast<TWinControl*>(control);
     if (!win || win == form_ || form_->ActiveControl() == win) return;
@@ -389,11 +394,16 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
             }
             return false;
         }
-        case QEvent::FocusIn:
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             // A click that gives the control the focus (Qt moves the focus before the press
             // arrives): see the release.
-            entering_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason ? ControlOf(widget) : nullptr;
+            entering_ = reason == Qt::MouseFocusReason ? ControlOf(widget) : nullptr;
+            // The focus Qt gives the first widget of a window that becomes active is not the
+            // user's: the model's focus is shown instead (focusChanged follows this event).
+            activating_ = reason == Qt::ActiveWindowFocusReason;
             return false;
+        }
         case QEvent::MouseButtonRelease: {
             // A click into an edit puts the model's caret (and selection) where Qt put it; the
             // click that enters a spin edit keeps the whole number selected, so a typed number

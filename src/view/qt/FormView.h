@@ -98,6 +98,7 @@ private:
     int realigning_ = 0;
     bool destroyed_ = false;
     TControl* entering_ = nullptr;  // the control a mouse press is giving the focus to
+    bool activating_ = false;       // Qt focuses a window's first widget as it becomes active
 };
 
 }  // namespace znp::view
