@@ -23,21 +23,25 @@ fi
 # A display of our own.
 xvfb_pid=
 display=
-for n in $(seq 73 99); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && { display=":$n"; break; }
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
+start_display() {
+  display=
+  for n in $(seq 73 99); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >>"$out/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && { display=":$n"; break; }
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$display" ] && return 0
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
   done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
-done
-if [ -z "$display" ]; then
+  return 1
+}
+if ! start_display; then
   echo "no X server could be started: skipped"
   cat "$out/xvfb.log"
   exit 77
@@ -83,11 +87,24 @@ inst=$(KV_DEMO_ORDERS=60 KV_UI_CODEPAGE=$codepage "$src/scripts/make-installatio
 [ -d "$inst" ] || fail "no installation (see install.log)"
 export ZNP_REGISTRY="$inst/registry.ini" ZNP_INSTALL="$inst" ZNP_AUTOMATION="$inst/automation.ini" ZNP_LIBRARY_PATH="$inst"
 
-LC_CTYPE=zh_CN.GBK QT_QPA_PLATFORM=xcb "$build/apps/qtshell/kvtr42-gui" --plugin "$inst/C_PKG/Kvtr42C.so" >"$out/gui.log" 2>&1 &
-gui_pid=$!
+start_gui() {
+  LC_CTYPE=zh_CN.GBK QT_QPA_PLATFORM=xcb "$build/apps/qtshell/kvtr42-gui" --plugin "$inst/C_PKG/Kvtr42C.so" >"$out/gui.log" 2>&1 &
+  gui_pid=$!
+}
+start_gui
 
-# 1. The form's window comes up with the keyboard in the first condition.
-form=$(next_window) || fail "the form's window did not come up"
+# 1. The form's window comes up with the keyboard in the first condition. A display that went
+#    away under a loaded machine (the program could not connect to it) is started once more.
+if ! form=$(next_window) && grep -q 'could not connect to display' "$out/gui.log"; then
+  echo "the display $display went away; starting another"
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  start_display || fail "no X server could be started again"
+  export DISPLAY=$display
+  start_gui
+  form=$(next_window) || fail "the form's window did not come up"
+fi
+[ -n "$form" ] || fail "the form's window did not come up"
 sleep 0.5
 shot opened
 
