@@ -12,8 +12,9 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmar
 # The repair-call list's outputs (PDF in a CJK font), its web viewer, and what its tests open
 # the outputs with (pdftotext, a headless browser).
 packages+=(libcairo2-dev fonts-noto-cjk libcpp-httplib-dev poppler-utils chromium)
-# The Qt window of the forms.
-packages+=(qt6-base-dev)
+# The Qt window of the forms; a virtual X server and its keyboard and mouse for the test that
+# drives the window as a person does.
+packages+=(qt6-base-dev fonts-liberation xvfb xdotool)
 # The language-pack generator, which a test runs to see that the shipped packs are current.
 packages+=(python3)
 # PostgreSQL as the shared store of several application servers and runners (libpq), and the

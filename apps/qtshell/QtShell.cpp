@@ -12,12 +12,14 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -30,8 +32,12 @@
 #include "platform/ClassRegistry.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
 #include "platform/SystemInfo.h"
 #include "runtime/TrovaneINI.h"
+#include "view/qt/DesktopVerbs.h"
 #include "view/qt/FormView.h"
 #include "view/qt/FormWindows.h"
 #include "view/qt/PopupMenus.h"
@@ -68,29 +74,46 @@ void ApplyCaptions(znp::TCustomForm& form, const std::string& file, const std::s
     }
 }
 
-// What the report server knows of the job, and the report file when one was written.
-QString JobSummary(const Variant& jobNo, const std::string& codePage) {
-    QString text = QObject::tr("Job number: %1").arg(znp::view::ToQt(znp::VarToStr(jobNo), codePage));
+// The shell's own texts in the interface's language: simplified Chinese, traditional Chinese
+// (a Big5 interface) or English (language type "ENG").
+struct Language {
+    std::string CodePage;
+    bool English = false;
+    QString Say(const char16_t* simplified, const char16_t* traditional, const char* english) const {
+        if (English) return QString::fromUtf8(english);
+        return QString::fromUtf16(CodePage == "950" ? traditional : simplified);
+    }
+};
+
+// What the report server knows of the job and where its report is (or will be) written.
+QString JobSummary(const Variant& jobNo, const Language& lang) {
+    const std::string job = znp::VarToStr(jobNo);
+    QString text = lang.Say(u"作业编号: %1", u"作業編號: %1", "Job number: %1").arg(znp::view::ToQt(job, lang.CodePage));
     try {
         const Variant server = znp::CreateOleObject("ReportCounterS.dmReportCounter");
-        const Variant job = znp::OleCall(server, "GetJob", {jobNo});
-        if (!job.IsEmpty()) {
-            const auto record = znp::protocol::JobRecord::FromVariant(job);
-            text += QObject::tr("\nKind: %1  Status: %2")
-                        .arg(QString::fromStdString(record.Kind), znp::view::ToQt(record.Status, codePage));
+        const Variant record = znp::OleCall(server, "GetJob", {jobNo});
+        if (!record.IsEmpty()) {
+            const auto r = znp::protocol::JobRecord::FromVariant(record);
+            text += lang.Say(u"\n种类: %1  状态: %2", u"\n種類: %1  狀態: %2", "\nKind: %1  Status: %2")
+                        .arg(QString::fromStdString(r.Kind), znp::view::ToQt(r.Status, lang.CodePage));
         }
     } catch (const std::exception&) {
     }
-    // The server module writes its reports under the installation's "Reports" folder, named
-    // after the report number.
+    // The server module writes its reports under the installation's "Reports" folder, named after
+    // the program, the job and the report number.
     const char* install = std::getenv("ZNP_INSTALL");
-    if (install) {
-        const std::string number = znp::protocol::ReportNumberOf(znp::VarToStr(jobNo));
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(install) + "/Reports", ec))
-            if (entry.path().filename().string().find(number) != std::string::npos)
-                text += QObject::tr("\nReport: %1").arg(QString::fromStdString(entry.path().string()));
-    }
+    const std::filesystem::path folder = std::filesystem::path(install ? install : ".") / "Reports";
+    const std::string number = znp::protocol::ReportNumberOf(job);
+    bool written = false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().find(job + number) != std::string::npos) {
+            text += lang.Say(u"\n报表: %1", u"\n報表: %1", "\nReport: %1").arg(QString::fromStdString(entry.path().string()));
+            written = true;
+        }
+    if (!written)
+        text += lang.Say(u"\n报表完成后写在: %1", u"\n報表完成後寫在: %1", "\nThe report will be written to: %1")
+                    .arg(QString::fromStdString((folder / ("KVTR42" + job + number + "*")).string()));
     return text;
 }
 
@@ -99,6 +122,127 @@ bool SaveShot(QWidget& widget, const std::string& dir, const std::string& name) 
     const bool saved = widget.grab().save(QString::fromStdString(path));
     std::cout << (saved ? "wrote " : "could not write ") << path << std::endl;
     return saved;
+}
+
+// Every page of the form and every window it opens, as PNG files in Dir: the option pages, the
+// periodic page in its modes, the scheme (date environment) dialog, the recipient dialog, a
+// lookup, the date picker, the box that reports a submitted job and the summary after it.
+// Answers the number of pictures that could not be taken.
+int RenderScreenshots(znp::TCustomForm& form, znp::view::FormView& view, znp::TDLLBaseController& controller,
+                      znp::view::QtDialogs& dialogs, const std::string& dir, const Language& language) {
+    QDir().mkpath(QString::fromStdString(dir));
+    int failures = 0;
+    int number = 0;
+    auto save = [&](QWidget& widget, const std::string& name) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%02d-", ++number);
+        if (!SaveShot(widget, dir, prefix + name)) ++failures;
+    };
+    auto control = [&](const char* name) { return dynamic_cast<znp::TControl*>(form.FindComponent(name)); };
+    auto* pages = dynamic_cast<znp::TPageControl*>(form.FindComponent("pgOption"));
+    if (!pages) {
+        std::cout << "the form has no page control pgOption" << std::endl;
+        return 1;
+    }
+    auto page = [&](const char* sheetName, const std::string& file) {
+        auto* sheet = dynamic_cast<znp::TTabSheet*>(form.FindComponent(sheetName));
+        if (!sheet) {
+            std::cout << "no page " << sheetName << std::endl;
+            ++failures;
+            return;
+        }
+        view.Dispatch([&] { pages->ChangePageByUser(sheet); });
+        QCoreApplication::processEvents();
+        save(*view.Window(), file);
+    };
+    // A window the action opens (a box, a dialog, a lookup) is taken and closed as Cancel would.
+    auto opened = [&](const std::string& file, const std::function<void()>& action) {
+        bool taken = false;
+        dialogs.OnShown = [&](QWidget& window) {
+            if (!taken) {
+                QCoreApplication::processEvents();
+                save(window, file);
+                taken = true;
+            }
+            window.close();
+            if (auto* dialog = qobject_cast<QDialog*>(&window)) dialog->reject();
+        };
+        action();
+        dialogs.OnShown = nullptr;
+        view.Flush();
+        if (!taken) {
+            std::cout << "no window was shown for " << file << std::endl;
+            ++failures;
+        }
+    };
+    page("tsOption1", "options-1");
+    page("tsOption2", "options-2");
+    page("TabSheet1", "advanced");
+
+    // F2 in the customer range: the host's lookup; F2 in the print date: the date picker.
+    if (auto* sp05 = dynamic_cast<znp::TWinControl*>(control("sp05"))) {
+        view.Dispatch([&] { pages->ChangePageByUser(dynamic_cast<znp::TTabSheet*>(form.FindComponent("tsOption1"))); });
+        std::function<znp::TCustomEdit*(znp::TWinControl&)> firstEdit = [&](znp::TWinControl& parent) -> znp::TCustomEdit* {
+            for (znp::TControl* child : parent.ChildControls()) {
+                if (!child->Visible()) continue;
+                if (auto* edit = dynamic_cast<znp::TCustomEdit*>(child)) return edit;
+                if (auto* inner = dynamic_cast<znp::TWinControl*>(child))
+                    if (znp::TCustomEdit* edit = firstEdit(*inner)) return edit;
+            }
+            return nullptr;
+        };
+        if (znp::TCustomEdit* edit = firstEdit(*sp05)) view.UserFocus(*edit);
+        opened("lookup", [&] { view.UserKeystroke(znp::VK_F2, 0, 0); });
+    }
+    if (auto* date = control("edPrintDate")) {
+        view.Dispatch([&] { pages->ChangePageByUser(dynamic_cast<znp::TTabSheet*>(form.FindComponent("tsOption2"))); });
+        view.UserFocus(*date);
+        opened("date-picker", [&] { view.UserKeystroke(znp::VK_F2, 0, 0); });
+    }
+    // The scheme dialog with its date environment ("保存").
+    if (auto* save = control("btnInsert")) opened("scheme-dialog", [&] { view.UserClick(*save); });
+    // The recipients of the completion notice ("完成后通知", then its button).
+    if (auto* notify = control("chkNotify")) {
+        view.Dispatch([&] { pages->ChangePageByUser(dynamic_cast<znp::TTabSheet*>(form.FindComponent("tsOption2"))); });
+        view.UserClick(*notify);
+        if (auto* recipients = control("btnNotify")) opened("recipient-dialog", [&] { view.UserClick(*recipients); });
+        view.UserClick(*notify);
+    }
+    // The periodic page in each of its cycle modes.
+    if (auto* period = control("btnPeriod")) {
+        view.UserClick(*period);
+        QCoreApplication::processEvents();
+        save(*view.Window(), "periodic-daily");
+        for (const auto& [radio, file] : {std::pair{"rdoEveryWeek", "periodic-weekly"}, std::pair{"rdoEveryMonth", "periodic-monthly"},
+                                          std::pair{"rbEveryHour", "periodic-hourly"}}) {
+            if (auto* r = control(radio)) {
+                view.UserClick(*r);
+                QCoreApplication::processEvents();
+                save(*view.Window(), file);
+            }
+        }
+        if (auto* daily = control("rdoEveryday")) view.UserClick(*daily);
+        view.UserClick(*period);
+    }
+    // The box that tells the user the job was submitted: the request goes out as "后台处理"
+    // sends it, with the conditions a user would fill in; then the summary the shell shows.
+    const Variant values = Variant::ArrayOf({Variant::ArrayOf({Variant("rg04"), Variant("1")}),
+                                             Variant::ArrayOf({Variant("cbo08"), Variant("6")})});
+    controller.Execute(Variant::ArrayOf({Variant(0), Variant::ArrayOf({Variant(0), Variant::ArrayOf({Variant(true), values})})}));
+    view.Flush();
+    if (auto* ok = control("btnOk")) opened("job-box", [&] { view.UserClick(*ok); });
+    if (controller.ResultCode == 1 && !controller.ResultValue.IsEmpty()) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Kvtr42C"), JobSummary(controller.ResultValue, language),
+                        QMessageBox::NoButton);
+        box.addButton(language.Say(u"确定", u"確定", "OK"), QMessageBox::AcceptRole);
+        box.show();
+        QCoreApplication::processEvents();
+        save(box, "summary");
+    } else {
+        std::cout << "the request was not submitted" << std::endl;
+        ++failures;
+    }
+    return failures;
 }
 
 }  // namespace
@@ -123,10 +267,12 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     // The interface's code page decides how the model's byte texts read.
     znp::TTrovaneIniC settings;
-    const std::string codePage = settings.UICodePage().empty() ? std::string("936") : settings.DisplayCodePage();
-    auto dialogs = std::make_shared<znp::view::QtDialogs>(codePage);
+    const std::string codePage = settings.UICodePage().empty() ? std::string("936") : settings.UICodePage();
+    const Language language{codePage, znp::UpperCase(settings.LangType()) == "ENG"};
+    auto dialogs = std::make_shared<znp::view::QtDialogs>(codePage, language.English);
     znp::Application().SetDialogs(dialogs);
     znp::view::InstallPopupMenus();
+    znp::view::InstallDesktopVerbs(dialogs);
     znp::view::InstallFormWindows(codePage);
 
     void* library = dlopen(options.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -175,6 +321,7 @@ int main(int argc, char** argv) {
     // Messages the model posts outside user actions (releases, quick picks) are delivered here.
     QTimer pump;
     QObject::connect(&pump, &QTimer::timeout, &app, [&] {
+        if (!view) return;
         if (!view->Dispatching()) {
             znp::Application().ProcessMessages();
             view->Flush();
@@ -184,53 +331,27 @@ int main(int argc, char** argv) {
     pump.start(30);
 
     if (!options.screenshots.empty()) {
-        QDir().mkpath(QString::fromStdString(options.screenshots));
-        QWidget* window = view->Window();
-        auto* pages = dynamic_cast<znp::TPageControl*>(form->FindComponent("pgOption"));
-        int failures = 0;
-        const std::pair<const char*, const char*> shots[] = {
-            {"tsOption1", "options-1"}, {"tsOption2", "options-2"}, {"tsPeriodOption", "periodic"}};
-        for (const auto& [sheetName, file] : shots) {
-            auto* sheet = dynamic_cast<znp::TTabSheet*>(form->FindComponent(sheetName));
-            if (!pages || !sheet) {
-                std::cout << "no page " << sheetName << std::endl;
-                ++failures;
-                continue;
-            }
-            view->Dispatch([&] { pages->SetActivePage(sheet); });
-            app.processEvents();
-            failures += SaveShot(*window, options.screenshots, file) ? 0 : 1;
-        }
-        // The box that tells the user the job was submitted: the request goes out as "后台处理"
-        // sends it, with the conditions a user would fill in.
-        bool boxShot = false;
-        dialogs->OnShown = [&](QWidget& box) {
-            if (!boxShot) boxShot = SaveShot(box, options.screenshots, "notification");
-            box.close();
-        };
-        const Variant values = Variant::ArrayOf({Variant::ArrayOf({Variant("rg04"), Variant("1")}),
-                                                 Variant::ArrayOf({Variant("cbo08"), Variant("6")})});
-        controller->Execute(Variant::ArrayOf(
-            {Variant(0), Variant::ArrayOf({Variant(0), Variant::ArrayOf({Variant(true), values})})}));
-        view->Flush();
-        if (auto* ok = dynamic_cast<znp::TControl*>(form->FindComponent("btnOk"))) view->UserClick(*ok);
-        if (!boxShot) {
-            std::cout << "no box was shown for the submission" << std::endl;
-            ++failures;
-        }
+        const int failures = RenderScreenshots(*form, *view, *controller, *dialogs, options.screenshots, language);
         if (!controller->IsFormFreed()) controller->CloseForm();
         znp::Application().ProcessMessages();
         return failures == 0 ? 0 : 4;
     }
 
     app.exec();
+    // The pump works on the view: it stops before the view goes, or the summary box's own event
+    // loop would run it on a view that is no more.
+    pump.stop();
+    QObject::disconnect(&pump, nullptr, nullptr, nullptr);
     if (!controller->IsFormFreed()) controller->CloseForm();
     znp::Application().ProcessMessages();
     view.reset();
     if (controller->ResultCode == 1 && !controller->ResultValue.IsEmpty()) {
-        const QString summary = JobSummary(controller->ResultValue, codePage);
+        const QString summary = JobSummary(controller->ResultValue, language);
         std::cout << summary.toStdString() << std::endl;
-        QMessageBox::information(nullptr, QStringLiteral("Kvtr42C"), summary);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Kvtr42C"), summary, QMessageBox::NoButton);
+        box.setObjectName(QStringLiteral("summary"));
+        box.addButton(language.Say(u"确定", u"確定", "OK"), QMessageBox::AcceptRole);
+        box.exec();
     } else {
         std::cout << "ResultCode -> " << controller->ResultCode << std::endl;
     }

@@ -75,8 +75,11 @@ Browser::Browser() {
         location_ = address;
         std::cout << "[browser] " << address << std::endl;
         if (visible_ && OnDesktop()) {
+            // On a desktop the page is to be seen: without a browser to show it the call fails,
+            // so the caller can try another way and tell the user.
             const std::string opener = FindOpener();
-            if (!opener.empty()) StartOpener(opener, address);
+            if (opener.empty()) throw EOleError("Navigate: this desktop has no browser (xdg-open) for " + address);
+            StartOpener(opener, address);
         }
         return Variant();
     });

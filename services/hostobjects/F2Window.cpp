@@ -24,6 +24,29 @@ std::string TodayText() {
     return digits;
 }
 
+// The title and column captions of the host's lookup windows.
+struct LookupLook {
+    const char* table;
+    const char* query;
+    const char* title;
+    std::vector<std::string> columns;
+};
+
+const LookupLook* LookOf(const std::string& table, const std::string& query) {
+    static const std::vector<LookupLook> looks = {
+        {"RMATA", "03", "叫修单", {"单别", "单号", "客户", "单据日期"}},
+        {"COPMA", "01", "客户", {"客户编号", "客户名称", "简称"}},
+        {"CUSMA", "01", "客户", {"客户编号", "客户名称", "简称"}},
+        {"CMSMK", "01", "接单人员", {"员工编号", "姓名", "部门"}},
+        {"EMPMA", "01", "员工", {"员工编号", "姓名", "部门"}},
+        {"CMSMS", "01", "文字组", {"编号", "名称", "第一行", "第二行", "第三行"}},
+        {"ZNPMA", "04", "系统用户", {"用户编号", "姓名", "手机号码", "邮箱地址"}},
+    };
+    for (const LookupLook& look : looks)
+        if (table == look.table && query == look.query) return &look;
+    return nullptr;
+}
+
 }  // namespace
 
 F2Window::F2Window(std::shared_ptr<HostData> data) : data_(std::move(data)) {
@@ -80,6 +103,10 @@ Variant F2Window::Lookup(const Variant& request) {
     // multiple pick).
     LookupRequest pick;
     pick.Caption = table;
+    if (const LookupLook* look = LookOf(table, query)) {
+        pick.Caption = look->title;
+        pick.Columns = look->columns;
+    }
     pick.MultiRow = multiRow;
     std::vector<Variant> rows;
     for (const auto& row : candidates) {

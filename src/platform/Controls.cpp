@@ -4,6 +4,7 @@
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/Menus.h"
 
 namespace znp {
 
@@ -22,6 +23,7 @@ const ClassInfo& TControl::StaticClass() {
         c.Field("ShowHint", &TControl::ShowHint);
         c.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont);
         c.Field("Align", &TControl::Align);
+        c.Reference("PopupMenu", &TControl::PopupMenu);
         c.Event("OnClick", &TControl::OnClick);
         c.Event("OnDblClick", &TControl::OnDblClick);
         return c;
@@ -145,7 +147,17 @@ void TControl::WndProc(TMessage& message) {
     }
 }
 
-void TControl::Notification(TComponent* component, TOperation operation) { TComponent::Notification(component, operation); }
+void TControl::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == PopupMenu) PopupMenu = nullptr;
+}
+
+bool TControl::ContextPopup(int x, int y) {
+    if (!PopupMenu || !PopupMenu->AutoPopup || !Enabled()) return false;
+    PopupMenu->PopupComponent = this;
+    PopupMenu->Popup(x, y);
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 

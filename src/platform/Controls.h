@@ -15,6 +15,7 @@ namespace znp {
 class TControl;
 class TWinControl;
 class TCustomForm;
+class TPopupMenu;
 
 ZNP_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient);
 
@@ -81,6 +82,11 @@ public:
     std::string Hint;
     bool ShowHint = false;
     TAlign Align = TAlign::alNone;
+    // The menu a right click (or the menu key) on the control opens.
+    TPopupMenu* PopupMenu = nullptr;
+    // The user asked for the control's context menu at a screen point: the pop-up menu opens
+    // there for this control when it has one that pops up by itself. True when a menu opened.
+    virtual bool ContextPopup(int x, int y);
 
     // Observers are not owned; one that goes away first must detach itself.
     void AttachObserver(IControlObserver* observer);

@@ -49,7 +49,10 @@ struct DialogRecord {
 
 // A list the user picks from (the host's lookup window): rows of texts in CodePage.
 struct LookupRequest {
+    // The window's title and the captions of the columns (fewer than the rows have: the rest
+    // have none).
     std::string Caption;
+    std::vector<std::string> Columns;
     std::vector<std::vector<std::string>> Rows;
     bool MultiRow = false;
     std::string CodePage = "936";

@@ -227,6 +227,18 @@ void TCustomForm::PressKey(std::uint16_t key, TShiftState shift) {
     }
 }
 
+void TCustomForm::Keystroke(std::uint16_t key, TShiftState shift, char ch) {
+    if (KeyPreview) KeyDown(key, shift);
+    if (key && activeControl_ && activeControl_ != this) activeControl_->KeyDown(key, shift);
+    if (!key) return;
+    if (key == VK_TAB) {
+        SelectNext(activeControl_, !(shift & ssShift), true);
+        return;
+    }
+    if ((key == VK_RETURN || key == VK_ESCAPE) && ClickDialogButton(*this, key)) return;
+    if (ch) TypeChar(ch);
+}
+
 void TCustomForm::TypeChar(char ch) {
     if (KeyPreview) KeyPress(ch);
     if (ch && activeControl_ && activeControl_ != this) activeControl_->KeyPress(ch);

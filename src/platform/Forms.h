@@ -54,6 +54,11 @@ public:
     void PressKey(std::uint16_t key, TShiftState shift = 0);
     // Types a character into the active control.
     void TypeChar(char ch);
+    // A key as the user strikes it: pressed as PressKey does, then the character the system
+    // makes of it (Ch: 0x08 for Backspace, CR for Enter, 0x01 for Ctrl+A...) typed, unless a
+    // handler took the key (set it to 0) or it went to the form's dialog keys (Tab moved the
+    // focus, Enter or Esc clicked the default or cancel button).
+    void Keystroke(std::uint16_t key, TShiftState shift, char ch);
 
     bool KeyPreview = false;
     TWindowState WindowState = TWindowState::wsNormal;

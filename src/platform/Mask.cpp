@@ -72,6 +72,16 @@ void TMaskEdit::ClearSelectedInputs() {
     SetSelStart(start);
 }
 
+void TMaskEdit::ClickAt(int start, int length) {
+    if (!IsMasked() || length > 0) return TCustomEdit::ClickAt(start, length);
+    // The end of what was typed: behind the last filled input position.
+    int end = 0;
+    for (int p = 0; p < mask_.Length() && p < static_cast<int>(editText_.size()); ++p)
+        if (mask_.IsInputPosition(p) && editText_[p] != mask_.BlankChar()) end = p + 1;
+    end = NextInput(end);
+    TCustomEdit::ClickAt(std::min(start, end), 0);
+}
+
 void TMaskEdit::TypeCharacter(const std::string& character) {
     if (!IsMasked()) return TCustomEdit::TypeCharacter(character);
     if (ReadOnly) return;

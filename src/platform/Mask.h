@@ -28,6 +28,9 @@ public:
     void SetText(const std::string& value) override;
     // Whether every required position is filled (always true without a mask).
     bool IsComplete() const { return !IsMasked() || mask_.IsComplete(editText_); }
+    // A click behind what was typed puts the caret on the first empty input position after the
+    // last filled one (at the start of an empty mask), where typing goes on.
+    void ClickAt(int start, int length) override;
 
 protected:
     std::string EditorText() const override { return EditText(); }

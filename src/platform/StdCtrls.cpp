@@ -190,6 +190,15 @@ void TCustomEdit::TypeDelete() {
     if (selLength_ > 0) SetSelText("");
 }
 
+void TCustomEdit::TypeControl(char key) {
+    if (key == '\x01') SelectAll();
+}
+
+void TCustomEdit::ClickAt(int start, int length) {
+    SetSelStart(start);
+    SetSelLength(length);
+}
+
 void TCustomEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
     TWinControl::KeyDown(key, shift);
     const std::string text = EditorText();
@@ -301,6 +310,7 @@ void TMemo::SetCaretPos(int line, int column) {
 }
 
 void TMemo::TypeControl(char key) {
+    TCustomEdit::TypeControl(key);
     if (key == '\r' && WantReturns) TypeCharacter("\r\n");
     if (key == '\t' && WantTabs) TypeCharacter("\t");
 }

@@ -81,6 +81,8 @@ public:
     void SetSelText(const std::string& text);
     void SelectAll();
     void ClearSelection() { SetSelText(""); }
+    // The user put the caret (or a selection, Length > 0) with the mouse.
+    virtual void ClickAt(int start, int length);
 
     TNotifyEvent OnChange;
 
@@ -100,8 +102,8 @@ protected:
     virtual void TypeCharacter(const std::string& character);
     virtual void TypeBackspace();
     virtual void TypeDelete();
-    // Control characters other than Backspace (Enter in a memo).
-    virtual void TypeControl(char key) { (void)key; }
+    // Control characters other than Backspace (Ctrl+A selects the whole text; Enter in a memo).
+    virtual void TypeControl(char key);
     bool suppressChange_ = false;
 
 private:

@@ -89,6 +89,7 @@ void TfrmBaseGene::FormCreate(TObject* sender) {
     PageChanging = false;
     InteractiveRun = true;
     TranslateDataSets();
+    FillSchemeImages();
     DateEnvironment = std::make_unique<TStringList>();
     for (TComponent* component : OwnedComponents()) {
         if (const PropInfo* ime = component->ClassType().FindProperty("ImeName"); ime && ime->Set)

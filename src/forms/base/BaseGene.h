@@ -297,6 +297,8 @@ public:
 
     // --- Published event handlers -------------------------------------------------------------
     void FormCreate(TObject* sender);
+    // The pictures of the scheme pane's image lists (BaseGeneImages.cpp), when they hold none.
+    void FillSchemeImages();
     void FormShow(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
     void FormDestroy(TObject* sender);

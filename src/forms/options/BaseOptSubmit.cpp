@@ -28,6 +28,13 @@ void DrawStayPicture(TBitmap& picture) {
     for (int i = 0; i < 8; ++i) picture.FillRect({6 + i, 11 - i, 8 + i, 13 - i}, kArrow);
 }
 
+// The drop-down arrow of the button beside OK that opens the choice between the two: a small
+// black triangle pointing down.
+void DrawDropArrowPicture(TBitmap& picture) {
+    picture.SetSize(7, 4, kBackground);
+    for (int row = 0; row < 4; ++row) picture.FillRect({row, row, 7 - row, row + 1}, 0x000000);
+}
+
 // The screen position of a control's lower left corner.
 void LowerLeft(const TControl& control, int& x, int& y) {
     x = 0;
@@ -48,6 +55,7 @@ void TfrmBaseOpt::FormCreate(TObject* sender) {
     if (btnOK01) DrawStayPicture(*btnOK01->Glyph());
     if (btnOK02) DrawExitPicture(*btnOK02->Glyph());
     if (btnOk && btnOK02) btnOk->Glyph()->Assign(*btnOK02->Glyph());
+    if (btnSpd && btnSpd->Glyph()->Empty()) DrawDropArrowPicture(*btnSpd->Glyph());
     if (edDate) edDate->SetText("");
     Generation.ExitAfterProcessing = true;
 }

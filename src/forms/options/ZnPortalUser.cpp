@@ -19,6 +19,7 @@ const ClassInfo& TfrmPortalUser::StaticClass() {
         c.ComponentField("btnOK", &TfrmPortalUser::btnOK);
         c.ComponentField("btnCancel", &TfrmPortalUser::btnCancel);
         c.Method("FormCloseQuery", &TfrmPortalUser::FormCloseQuery);
+        c.Method("grUserDblClick", &TfrmPortalUser::grUserDblClick);
         return c;
     }();
     return info;
@@ -47,6 +48,11 @@ void TfrmPortalUser::FormCloseQuery(TObject*, bool&) {
     notify::PortalUser user{grUser->Cells(0, grUser->Row()), grUser->Cells(1, grUser->Row())};
     // An empty list shows one empty row; there is nobody to choose in it.
     if (!user.Id.empty()) Selection = user;
+}
+
+void TfrmPortalUser::grUserDblClick(TObject*) {
+    if (!grUser || grUser->Row() < grUser->FixedRows() || grUser->Cells(0, grUser->Row()).empty()) return;
+    ModalResult = mrOk;
 }
 
 std::optional<notify::PortalUser> PickPortalUser(TComponent* owner, const std::vector<notify::PortalUser>& users) {

@@ -29,6 +29,8 @@ public:
     void FillUsers(const std::vector<notify::PortalUser>& users);
 
     void FormCloseQuery(TObject* sender, bool& canClose);
+    // A double click on a user's row picks that user, as OK does.
+    void grUserDblClick(TObject* sender);
 };
 
 // Shows the portal's users over Owner; the one chosen with OK, otherwise none.

@@ -1,11 +1,14 @@
 // Adapters of the containers, labels, edits and the animation.
-#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -48,6 +51,7 @@ public:
         if (aspect == TViewAspect::Visible) {
             // A top-level window shows and hides with its form; the one inside another widget
             // (never the case for forms) would follow its parent.
+            if (control_.Visible() && !placed_ && !widget_->parentWidget()) Place();
             widget_->setVisible(control_.Visible());
             if (control_.Visible()) {
                 widget_->raise();
@@ -66,11 +70,49 @@ protected:
             widget_->resize(control_.Width(), control_.Height());
             auto& form = static_cast<TCustomForm&>(control_);
             if (form.Position == TPosition::poDesigned) widget_->move(control_.Left(), control_.Top());
+            if (widget_->isVisible()) KeepOnScreen();
         } else {
             ControlAdapter::ApplyBounds();
         }
     }
+private:
+    // Where the window first shows: at its stored place when designed so; a window shown while
+    // another of the program's windows is active (a dialog) over that window; otherwise in the
+    // middle of the screen.
+    void Place() {
+        placed_ = true;
+        auto& form = static_cast<TCustomForm&>(control_);
+        if (form.Position == TPosition::poDesigned) {
+            widget_->move(control_.Left(), control_.Top());
+            KeepOnScreen();
+            return;
+        }
+        QWidget* owner = nullptr;
+        for (TComponent* o = form.Owner(); o && !owner; o = o->Owner())
+            if (auto* f = dynamic_cast<TCustomForm*>(o))
+                for (FormView* v : FormView::LiveViews())
+                    if (v->Form() == f && v->Window() && v->Window()->isVisible()) owner = v->Window();
+        if (!owner && QApplication::activeWindow() && QApplication::activeWindow() != widget_) owner = QApplication::activeWindow();
+        const QSize size(control_.Width(), control_.Height());
+        QRect area;
+        if (owner) area = owner->frameGeometry();
+        else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+        if (area.isValid()) widget_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        KeepOnScreen();
+    }
+    // A window larger than the screen's free area starts at its top left corner.
+    void KeepOnScreen() {
+        QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect free = screen->availableGeometry();
+        QPoint at = widget_->pos();
+        at.setX(std::max(free.left(), std::min(at.x(), free.right() - widget_->width())));
+        at.setY(std::max(free.top(), std::min(at.y(), free.bottom() - widget_->height())));
+        if (at != widget_->pos()) widget_->move(at);
+    }
+    bool placed_ = false;
 };
+
 
 class PanelAdapter : public ControlAdapter {
 public:
@@ -215,27 +257,57 @@ protected:
     }
 };
 
-// A spin box whose arrows ask the model; its text is the model's.
-class ModelSpinBox : public QAbstractSpinBox {
+// A spin edit as the platform draws it: an edit with a narrow pair of arrow buttons inside its
+// right edge; the arrows ask the model, the text is the model's.
+class SpinWidget : public QFrame {
 public:
-    ModelSpinBox(QWidget* parent, std::function<void(int)> step) : QAbstractSpinBox(parent), step_(std::move(step)) {}
-    void stepBy(int steps) override { step_(steps); }
-    QLineEdit* Editor() const { return lineEdit(); }
+    SpinWidget(QWidget* parent, std::function<void(int)> step) : QFrame(parent), step_(std::move(step)) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        setLineWidth(1);
+        edit_ = new QLineEdit(this);
+        edit_->setFrame(false);
+        edit_->setTextMargins(0, 0, 0, 0);
+        setFocusProxy(edit_);
+        for (int i = 0; i < 2; ++i) {
+            auto* b = new QToolButton(this);
+            b->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setAutoRepeat(true);
+            b->setIconSize(QSize(7, 4));
+            QObject::connect(b, &QToolButton::clicked, this, [this, i] { step_(i == 0 ? 1 : -1); });
+            (i == 0 ? up_ : down_) = b;
+        }
+    }
+    QLineEdit* Editor() const { return edit_; }
+    QToolButton* UpButton() const { return up_; }
+    QToolButton* DownButton() const { return down_; }
+    void SetArrowsEnabled(bool enabled) {
+        up_->setEnabled(enabled);
+        down_->setEnabled(enabled);
+    }
 
 protected:
-    StepEnabled stepEnabled() const override { return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled); }
-    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
-    void fixup(QString&) const override {}
+    void resizeEvent(QResizeEvent*) override {
+        const int frame = 2;
+        const int bw = std::min(15, std::max(8, width() / 3));
+        const int inner = height() - 2 * frame;
+        edit_->setGeometry(frame, frame, std::max(0, width() - 2 * frame - bw), inner);
+        up_->setGeometry(width() - frame - bw, frame, bw, inner / 2);
+        down_->setGeometry(width() - frame - bw, frame + inner / 2, bw, inner - inner / 2);
+    }
 
 private:
     std::function<void(int)> step_;
+    QLineEdit* edit_ = nullptr;
+    QToolButton* up_ = nullptr;
+    QToolButton* down_ = nullptr;
 };
 
 class SpinAdapter : public ControlAdapter {
 public:
     using ControlAdapter::ControlAdapter;
     QWidget* Build(QWidget* parent) override {
-        spin_ = new ModelSpinBox(parent, [this](int steps) {
+        spin_ = new SpinWidget(parent, [this](int steps) {
             auto& s = static_cast<TSpinEdit&>(control_);
             view_.UserFocus(control_);
             view_.Dispatch([&] {
@@ -243,15 +315,19 @@ public:
             });
         });
         Adopt(spin_);
-        spin_->setKeyboardTracking(false);
-        spin_->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
         return spin_;
     }
-    QList<QWidget*> FocusWidgets() const override { return {widget_.data(), spin_->Editor()}; }
+    QList<QWidget*> FocusWidgets() const override { return {spin_->Editor(), widget_.data()}; }
     void ApplyState() override {
         auto& s = static_cast<TSpinEdit&>(control_);
-        if (spin_->isReadOnly() != s.ReadOnly) spin_->setReadOnly(s.ReadOnly);
+        QLineEdit* edit = spin_->Editor();
+        if (edit->isReadOnly() != s.ReadOnly) edit->setReadOnly(s.ReadOnly);
+        spin_->SetArrowsEnabled(!s.ReadOnly && control_.Enabled());
         ApplyText();
+    }
+    void ApplyColor() override {
+        ControlAdapter::ApplyColor();
+        spin_->Editor()->setPalette(spin_->palette());
     }
 
 protected:
@@ -265,7 +341,7 @@ protected:
         if (end > start) edit->setSelection(start, end - start);
         else edit->setCursorPosition(start);
     }
-    ModelSpinBox* spin_ = nullptr;
+    SpinWidget* spin_ = nullptr;
 };
 
 class ImageAdapter : public ControlAdapter {

@@ -19,6 +19,12 @@ namespace znp::view {
 
 namespace {
 
+// A font's size in points at 96 dots per inch, as the platform rounds it.
+int PointsOf(const TFont& font) {
+    const int px = font.PixelHeight() > 0 ? font.PixelHeight() : 12;
+    return (px * 72 + 48) / 96;
+}
+
 template <class A>
 void Register(const char* className) {
     RegisterAdapter(className, [](FormView& v, TControl& c) { return std::make_unique<A>(v, c); });
@@ -30,22 +36,24 @@ Variant ReadProperty(const TObject& object, const char* name) {
     return prop && prop->Get ? prop->Get(object) : Variant();
 }
 
-// Buttons take no state of their own: a click asks the model, which tells the new state back.
-class ModelCheckBox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
+// The kit radio button's caption indent for its font size in points.
+int RadioIndent(int points) {
+    struct Step {
+        int upTo, indent;
+    };
+    static const Step steps[] = {{8, 17}, {15, 19}, {17, 20}, {23, 21}, {29, 23}, {35, 25},
+                                 {41, 27}, {43, 29}, {60, 31}, {80, 39}};
+    if (points < 1) return 44;
+    for (const Step& s : steps)
+        if (points <= s.upTo) return s.indent;
+    return 44;
+}
 
-protected:
-    void nextCheckState() override {}
-};
-
-class ModelRadioButton : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    void nextCheckState() override {}
-};
+// The caption sits left of the indicator when the control is aligned left.
+bool CaptionLeftOf(const TControl& control) {
+    const Variant alignment = ReadProperty(control, "Alignment");
+    return !alignment.IsEmpty() && alignment.AsInteger() == static_cast<int>(TLeftRight::taLeftJustify);
+}
 
 // The picture of a glyph button: the first image, and the second one (when there is one) while
 // the button is disabled. Pictures are compared with what is shown, so that a glyph the model
@@ -209,10 +217,12 @@ public:
         return box;
     }
     void ApplyState() override {
-        // Caption on the left of the box when aligned left.
-        const Variant alignment = ReadProperty(control_, "Alignment");
-        const bool left = !alignment.IsEmpty() && alignment.AsInteger() == static_cast<int>(TLeftRight::taLeftJustify);
-        widget_->setLayoutDirection(left ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* box = static_cast<ModelCheckBox*>(widget_.data());
+        const bool left = CaptionLeftOf(control_);
+        if (box->look.CaptionLeft != left) {
+            box->look.CaptionLeft = left;
+            box->update();
+        }
     }
 
 protected:
@@ -240,9 +250,15 @@ public:
         return button;
     }
     void ApplyState() override {
-        const Variant alignment = ReadProperty(control_, "Alignment");
-        const bool left = !alignment.IsEmpty() && alignment.AsInteger() == static_cast<int>(TLeftRight::taLeftJustify);
-        widget_->setLayoutDirection(left ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* button = static_cast<ModelRadioButton*>(widget_.data());
+        IndicatorLook look;
+        look.CaptionLeft = CaptionLeftOf(control_);
+        // The kit's radio button writes its caption from an indent that grows with its font.
+        if (control_.ClassType().InheritsFrom("TZnRadioButton")) look.Indent = RadioIndent(PointsOf(*control_.Font()));
+        if (button->look.CaptionLeft != look.CaptionLeft || button->look.Indent != look.Indent) {
+            button->look = look;
+            button->update();
+        }
     }
 
 protected:

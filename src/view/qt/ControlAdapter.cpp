@@ -109,15 +109,23 @@ void ControlAdapter::ApplyBounds() {
 }
 
 void ControlAdapter::ApplyColor() {
+    // The model's colours are those of an enabled control; a disabled one is drawn in the
+    // platform's grey text (Qt's own disabled colours would be overwritten by setting a role for
+    // every group, and a disabled button would look enabled).
     QPalette palette = widget_->palette();
     const QColor back = ToQColor(control_.Color());
     const QColor text = ToQColor(control_.Font()->Color());
-    palette.setColor(QPalette::Window, back);
-    palette.setColor(QPalette::Base, back);
-    palette.setColor(QPalette::Button, back);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
+    const QColor grey = ToQColor(clGrayText);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, back);
+        palette.setColor(group, QPalette::Base, back);
+        palette.setColor(group, QPalette::Button, back);
+        const QColor shown = group == QPalette::Disabled ? grey : text;
+        palette.setColor(group, QPalette::WindowText, shown);
+        palette.setColor(group, QPalette::Text, shown);
+        palette.setColor(group, QPalette::ButtonText, shown);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Light, ToQColor(clBtnHighlight));
     widget_->setPalette(palette);
 }
 

@@ -3,17 +3,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
+#include "platform/Spin.h"
 #include "platform/StdCtrls.h"
 #include "platform/SystemLog.h"
 #include "view/qt/KeyMap.h"
+#include "view/qt/PopupMenus.h"
 #include "view/qt/ViewText.h"
 
 namespace znp::view {
@@ -285,6 +290,11 @@ void FormView::OnFocusChanged(QWidget* old, QWidget* now) {
     (void)old;
     if (destroyed_ || syncingFocus_ || dispatchDepth_ > 0 || !now) return;
     if (now->window() != window_) return;
+    if (activating_) {
+        activating_ = false;
+        QTimer::singleShot(0, this, [this] { SyncFocus(); });
+        return;
+    }
     TControl* control = ControlOf(now);
     auto* win = dynamic_cast<TWinControl*>(control);
     if (!win || win == form_ || form_->ActiveControl() == win) return;
@@ -315,6 +325,10 @@ void FormView::UserKey(std::uint16_t key, TShiftState shift) {
     Dispatch([&] { form_->PressKey(key, shift); });
 }
 
+void FormView::UserKeystroke(std::uint16_t key, TShiftState shift, char ch) {
+    Dispatch([&] { form_->Keystroke(key, shift, ch); });
+}
+
 void FormView::UserType(const std::string& bytes) {
     Dispatch([&] {
         for (char c : bytes) form_->TypeChar(c);
@@ -339,12 +353,35 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
                 UserFocus(*win);
             const TShiftState shift = ShiftOf(key->modifiers());
             if (const std::uint16_t vk = VirtualKey(key->key())) {
-                UserKey(vk, shift);
+                // The key goes down, then the character the system makes of it is typed
+                // (Backspace, Enter and Esc have one), as on the platform.
+                UserKeystroke(vk, shift, CharOfKey(key->key()));
                 return true;
             }
-            if (shift & ssCtrl) {
-                if (key->key() == Qt::Key_V) UserType(FromQt(QApplication::clipboard()->text(), CodePage()));
-                return key->key() != Qt::Key_C;
+            if (shift & (ssCtrl | ssAlt)) {
+                const int k = key->key();
+                if ((shift & ssCtrl) && !(shift & ssAlt)) {
+                    // The clipboard is the window's: copy takes the selection the edit shows
+                    // (which is the model's), paste types the text, cut copies and deletes.
+                    if (k == Qt::Key_C || k == Qt::Key_Insert) return false;
+                    if (k == Qt::Key_V) {
+                        UserType(FromQt(QApplication::clipboard()->text(), CodePage()));
+                        return true;
+                    }
+                    if (k == Qt::Key_X) {
+                        if (auto* line = qobject_cast<QLineEdit*>(widget); line && line->hasSelectedText()) {
+                            QApplication::clipboard()->setText(line->selectedText());
+                            UserKeystroke(VK_DELETE, 0, 0);
+                        }
+                        return true;
+                    }
+                }
+                if (k >= Qt::Key_A && k <= Qt::Key_Z) {
+                    const auto letter = static_cast<std::uint16_t>('A' + (k - Qt::Key_A));
+                    UserKeystroke(letter, shift, (shift & ssCtrl) && !(shift & ssAlt) ? static_cast<char>(letter - 0x40) : '\0');
+                    return true;
+                }
+                return !key->text().isEmpty();
             }
             if (!key->text().isEmpty()) UserType(FromQt(key->text(), CodePage()));
             return true;
@@ -357,22 +394,59 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
             }
             return false;
         }
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // A click that gives the control the focus (Qt moves the focus before the press
+            // arrives): see the release.
+            entering_ = reason == Qt::MouseFocusReason ? ControlOf(widget) : nullptr;
+            // The focus Qt gives the first widget of a window that becomes active is not the
+            // user's: the model's focus is shown instead (focusChanged follows this event).
+            activating_ = reason == Qt::ActiveWindowFocusReason;
+            return false;
+        }
         case QEvent::MouseButtonRelease: {
-            // A click into an edit puts the model's caret (and selection) where Qt put it.
+            // A click into an edit puts the model's caret (and selection) where Qt put it; the
+            // click that enters a spin edit keeps the whole number selected, so a typed number
+            // (a sign first) replaces it.
             auto* line = qobject_cast<QLineEdit*>(widget);
             auto* edit = dynamic_cast<TCustomEdit*>(ControlOf(widget));
+            const bool entering = entering_ == edit;
+            entering_ = nullptr;
             if (!line || !edit || form_->ActiveControl() != edit) return false;
+            if (entering && dynamic_cast<TSpinEdit*>(edit) && edit->AutoSelect && !line->hasSelectedText()) {
+                ControlAdapter* adapter = AdapterOf(edit);
+                if (adapter) adapter->ApplyAll();
+                return false;
+            }
             const QString text = line->text();
             const int from = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
             const int length = line->hasSelectedText() ? static_cast<int>(line->selectedText().size()) : 0;
             const int start = static_cast<int>(FromQt(text.left(from), CodePage()).size());
             const int bytes = static_cast<int>(FromQt(text.mid(from, length), CodePage()).size());
-            Dispatch([&] {
-                edit->SetSelStart(start);
-                edit->SetSelLength(bytes);
-            });
+            Dispatch([&] { edit->ClickAt(start, bytes); });
             return false;
         }
+        case QEvent::ContextMenu: {
+            // The control's pop-up menu (or its parent's) opens where the mouse is; controls
+            // without one show none (Qt's own edit menu would change the text behind the model).
+            TControl* control = ControlOf(widget);
+            if (!control) return false;
+            auto* context = static_cast<QContextMenuEvent*>(event);
+            const QPoint at = context->globalPos();
+            for (TControl* c = control; c; c = c->Parent()) {
+                if (!c->PopupMenu) continue;
+                SetContextPoint(at.x(), at.y(), true);
+                Dispatch([&] { c->ContextPopup(at.x(), at.y()); });
+                SetContextPoint(0, 0, false);
+                break;
+            }
+            return true;
+        }
+        case QEvent::WindowActivate:
+            // The focus the model keeps shows once the window has the keyboard (a window shown
+            // before the desktop activated it had no focus widget yet).
+            if (widget == window_) QTimer::singleShot(0, this, [this] { SyncFocus(); });
+            return false;
         case QEvent::Resize:
             if (widget == window_ && event->spontaneous()) {
                 auto* r = static_cast<QResizeEvent*>(event);

@@ -61,6 +61,8 @@ public:
     void UserFocus(TControl& control);
     void UserClick(TControl& control);
     void UserKey(std::uint16_t key, TShiftState shift);
+    // A key struck: pressed, then its character (0 for none) typed unless the key was taken.
+    void UserKeystroke(std::uint16_t key, TShiftState shift, char ch);
     void UserType(const std::string& bytes);
     void UserResize(int width, int height);
 
@@ -95,6 +97,8 @@ private:
     bool syncingFocus_ = false;
     int realigning_ = 0;
     bool destroyed_ = false;
+    TControl* entering_ = nullptr;  // the control a mouse press is giving the focus to
+    bool activating_ = false;       // Qt focuses a window's first widget as it becomes active
 };
 
 }  // namespace znp::view

@@ -28,6 +28,18 @@ std::uint16_t VirtualKey(int qtKey) {
     return 0;
 }
 
+char CharOfKey(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Backspace: return '\x08';
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return '\r';
+        case Qt::Key_Escape: return '\x1b';
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return '\t';
+        default: return '\0';
+    }
+}
+
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
     TShiftState s = 0;
     if (modifiers & Qt::ShiftModifier) s |= ssShift;

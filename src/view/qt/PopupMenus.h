@@ -8,4 +8,8 @@ namespace znp::view {
 // model has them; a chosen item is clicked in the model.
 void InstallPopupMenus();
 
+// A context menu asked for with the mouse opens where the mouse was: the view sets the point
+// while the model handles the request (and clears it with a null point afterwards).
+void SetContextPoint(int x, int y, bool set);
+
 }  // namespace znp::view

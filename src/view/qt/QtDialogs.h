@@ -2,6 +2,7 @@
 // windows of their model running a local event loop until the model sets a modal result.
 #pragma once
 
+#include <QLocale>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -13,7 +14,9 @@ namespace znp::view {
 
 class QtDialogs : public DialogService {
 public:
-    explicit QtDialogs(std::string codePage = "936") : codePage_(std::move(codePage)) {}
+    // English: the interface's language is English whatever the code page (language type "ENG").
+    explicit QtDialogs(std::string codePage = "936", bool english = false)
+        : codePage_(std::move(codePage)), english_(english || codePage_ == "437") {}
 
     TModalResult ShowMessageBox(const MessageBoxRequest& request) override;
     void RunModal(TCustomForm& form) override;
@@ -29,10 +32,15 @@ public:
     const std::vector<MessageBoxRequest>& Boxes() const { return boxes_; }
 
     // The captions of the platform's buttons in the interface's language.
-    static std::string ButtonCaption(TMsgDlgButtons button, const std::string& codePage);
+    static std::string ButtonCaption(TMsgDlgButtons button, const std::string& codePage, bool english = false);
+    // One of the service's own texts in the interface's language.
+    QString Say(const char16_t* simplified, const char16_t* traditional, const char* english) const;
+    // The locale of the interface (month and day names of the date picker).
+    QLocale Locale() const;
 
 private:
     std::string codePage_;
+    bool english_ = false;
     std::vector<MessageBoxRequest> boxes_;
 };
 

@@ -6,14 +6,25 @@
 
 namespace znp::view {
 
+namespace {
+
+// An English interface (code page "437") still holds the program's built-in texts where no pack
+// replaced them; they are GB bytes, and ASCII reads the same either way.
+const std::string& TextCodePage(const std::string& codePage) {
+    static const std::string gb = "936";
+    return codePage == "437" ? gb : codePage;
+}
+
+}  // namespace
+
 QString ToQt(const std::string& bytes, const std::string& codePage) {
-    const std::u16string wide = BytesToWide(bytes, codePage);
+    const std::u16string wide = BytesToWide(bytes, TextCodePage(codePage));
     return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
 std::string FromQt(const QString& text, const std::string& codePage) {
     const std::u16string wide(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-    return WideToBytes(wide, codePage);
+    return WideToBytes(wide, TextCodePage(codePage));
 }
 
 std::string StripAccelerator(const std::string& caption) {
@@ -56,12 +67,30 @@ QColor ToQColor(TColor color) {
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
+QString FontFamilyFor(const std::string& name, const std::string& codePage) {
+    // The forms lay out their texts in a Song typeface ("宋体"; "細明體" under Big5): one em per
+    // ideograph, narrow Latin letters. The Song-style Noto Serif CJK is drawn in its place, in the
+    // interface's script, at the forms' own pixel size, so the stored bounds hold the texts.
+    static const char16_t* const song[] = {u"宋体", u"新宋体", u"宋體", u"新宋體", u"細明體", u"新細明體", u"细明体",
+                                           u"SimSun", u"NSimSun", u"MingLiU", u"PMingLiU", u"仿宋", u"仿宋_GB2312"};
+    const QString serif = codePage == "950" ? QStringLiteral("Noto Serif CJK TC") : QStringLiteral("Noto Serif CJK SC");
+    for (const std::string& cp : {codePage, std::string("936")}) {
+        const QString shown = ToQt(name, cp);
+        for (const char16_t* s : song)
+            if (shown.compare(QString::fromUtf16(s), Qt::CaseInsensitive) == 0) return serif;
+    }
+    if (name.empty()) return serif;
+    // Latin faces of the forms (Tahoma on an English interface, MS Sans Serif, Arial): the forms
+    // are laid out at half an em per character, which the narrow cut of Arial's free twin keeps
+    // on average (the regular cut is a sixth wider).
+    return QStringLiteral("Liberation Sans Narrow");
+}
+
 QFont ToQFont(const TFont& font, const std::string& codePage) {
     QFont f;
-    // The forms name Windows fonts ("宋体", "MS Sans Serif"); the CJK fonts of this machine stand
-    // in for them through the family fallback.
-    f.setFamilies({ToQt(font.Name(), codePage), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
-                   QStringLiteral("sans-serif")});
+    const QString family = FontFamilyFor(font.Name(), codePage);
+    const QString cjk = codePage == "950" ? QStringLiteral("Noto Serif CJK TC") : QStringLiteral("Noto Serif CJK SC");
+    f.setFamilies({family, cjk, QStringLiteral("Noto Sans CJK SC"), QStringLiteral("sans-serif")});
     f.setPixelSize(font.PixelHeight() > 0 ? font.PixelHeight() : 12);
     f.setBold(font.Style() & fsBold);
     f.setItalic(font.Style() & fsItalic);

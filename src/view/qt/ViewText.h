@@ -26,6 +26,8 @@ QString ToQtCaption(const std::string& caption, const std::string& codePage);
 // The platform's colour (0x00BBGGRR, or a system colour 0xFF0000nn) as Qt shows it.
 QColor ToQColor(TColor color);
 QFont ToQFont(const TFont& font, const std::string& codePage);
+// The family drawn for a font of the forms (Name in the model's bytes).
+QString FontFamilyFor(const std::string& name, const std::string& codePage);
 // A bitmap as a pixmap; with a transparent colour set (or Transparent, taking the bottom-left
 // pixel as platform bitmaps do) those pixels become transparent.
 QPixmap ToQPixmap(const TBitmap& bitmap);

@@ -2,8 +2,11 @@
 // contents: labels, group boxes and panels.
 #pragma once
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +18,9 @@ namespace znp::view {
 class ModelLabel : public QLabel {
 public:
     using QLabel::QLabel;
+    // The font the text is drawn in: a text up to 8 % wider than the label is drawn condensed
+    // (the Song faces' Latin signs are a pixel or two wider than the layout counted).
+    QFont DrawnFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,5 +51,49 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// Check boxes and radio buttons with the platform's metrics: a 13-pixel indicator at the edge
+// (the left one, or the right one with the caption on the left) and the caption from a fixed
+// indent, on the character cell the forms lay out with. Neither changes its own state: a click
+// asks the model, which tells the new state back.
+struct IndicatorLook {
+    // Where the caption starts: 17 pixels, or the kit radio button's indent for its font size.
+    int Indent = 17;
+    bool CaptionLeft = false;
+};
+
+class ModelCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    IndicatorLook look;
+    // The width the caption needs to be drawn whole.
+    int NeededWidth() const;
+
+protected:
+    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class ModelRadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+    IndicatorLook look;
+    int NeededWidth() const;
+
+protected:
+    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Combo boxes with the platform's metrics: a 2-pixel frame and a 16-pixel arrow button, the rest
+// is the text's (Qt's own styles leave a third less room for the text).
+QStyle* CompactComboStyle();
+
+// The text of a caption as drawn (accelerator marks taken out, "&&" kept as "&").
+QString DrawnCaption(const QString& caption);
+// The indicator's side and the gap between caption and edge the platform leaves.
+constexpr int kIndicatorSize = 13;
 
 }  // namespace znp::view
