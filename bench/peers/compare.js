@@ -265,7 +265,8 @@ async function main() {
       [['median_ms', 'lower'], ['p99_ms', 'lower']], {
         project: () => project.latency(sizes.latency),
         'graphile-worker': () => peer('latency', 'graphile', sizes.latency),
-        'pg-boss': () => peer('latency', 'pgboss', sizes.latency),
+        // pg-boss polls (0.5 s at the shortest): fewer jobs keep its turn to a minute.
+        'pg-boss': () => peer('latency', 'pgboss', Math.min(sizes.latency, 100)),
       });
   }
   if (chosen.includes('drain')) {

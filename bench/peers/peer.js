@@ -260,7 +260,9 @@ async function latency(queueName, jobs) {
       if (at === null) throw new Error(`job ${id} did not start within 30 s`);
       waiting.delete(id);
       if (i >= 5) latencies.push(at - added);
-      await sleep(2); // the worker goes back to waiting before the next job is added
+      // The worker goes back to waiting before the next job is added, at a moment that varies, so
+      // a queue that polls is not always caught at the same point of its interval.
+      await sleep(2 + Math.random() * 20);
     }
     await producer.close();
     await stopWorker(w);
