@@ -224,7 +224,18 @@ const summary = [];
 
 // One comparison: FIGURES names each figure and whether more is better; SIDES maps a side's
 // name to a function giving its figures (the first side is the project).
+// A part that fails is reported and the others still run; the program then ends with 1.
 async function compare(title, figures, sides) {
+  try {
+    await compareRounds(title, figures, sides);
+  } catch (e) {
+    console.error(`${title}: FAILED: ${e.message}`);
+    summary.push(`${title}: FAILED (see above)`);
+    process.exitCode = 1;
+  }
+}
+
+async function compareRounds(title, figures, sides) {
   console.log(`\n== ${title}`);
   const names = Object.keys(sides);
   const results = Object.fromEntries(names.map((n) => [n, []]));

@@ -102,6 +102,8 @@ function graphile(database) {
     },
     async producer(connections) {
       const pool = new pg.Pool({ connectionString: conn, max: connections });
+      // An idle connection the server ends must not end the process; a query on it still fails.
+      pool.on('error', (e) => console.error(`graphile-worker pool: ${e.message}`));
       const utils = await gw.makeWorkerUtils({ pgPool: pool, logger: quiet });
       return {
         add: (payload) => utils.addJob(TASK, payload),

@@ -13,7 +13,6 @@
 # --quick: fewer jobs, shorter wrk runs and one round, for a smoke run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-root=$PWD
 build=${KV_BUILD_DIR:-build}
 
 # Debian: the web server, the load generator, Node.js and PostgreSQL.
@@ -48,5 +47,5 @@ cleanup() {
 trap cleanup EXIT
 scripts/pg-cluster.sh start "$cluster" >/dev/null
 export KV_BENCH_PG_DIR=$cluster PGHOST=$cluster/socket PGPORT=5432 PGUSER=kvtr42
-export KV_BUILD=$root/$build KV_PEERS_WORK=$work
+export KV_BUILD="$(realpath "$build")" KV_PEERS_WORK=$work
 node bench/peers/compare.js "$@"
