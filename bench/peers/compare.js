@@ -169,6 +169,9 @@ function wrk(url) {
   const m = out.match(/\s99%\s+([\d.]+)(us|ms|s)\b/);
   if (!m) throw new Error(`no p99 in:\n${out}`);
   const p99_ms = Number(m[1]) * { us: 0.001, ms: 1, s: 1000 }[m[2]];
+  // wrk gives up on a request after 2 s: its p99 is then at most that, and the count says more.
+  const timeouts = out.match(/Socket errors:.*timeout (\d+)/);
+  if (timeouts && Number(timeouts[1]) > 0) console.log(`  (${url}: ${timeouts[1]} requests timed out after 2 s)`);
   const errors = out.match(/Non-2xx or 3xx responses: (\d+)/);
   if (errors) throw new Error(`wrk saw failed answers:\n${out}`);
   return { requests_per_s: rps, p99_ms };
