@@ -23,9 +23,19 @@ for build in "$@"; do
   shell="env ZNP_REGISTRY=$inst/registry.ini ZNP_INSTALL=$inst ZNP_AUTOMATION=$inst/automation.ini ZNP_LIBRARY_PATH=$inst $build/apps/hostshell/hostshell --plugin $inst/C_PKG/Kvtr42C.so --show"
   echo "== $build"
   # shellcheck disable=SC2086
-  LD_DEBUG=statistics $shell 2>&1 >/dev/null | sed -n 's/^ *[0-9]*: *//p' | grep -E 'relocations|time' | sed 's/^[[:space:]]*/  /'
+  ${shell/#env /env LD_DEBUG=statistics } 2>&1 >/dev/null | sed -n 's/^ *[0-9]*: *//p' | grep -E 'relocations|time' | sed 's/^[[:space:]]*/  /'
   echo "  exported symbols: libznpplatform.so $(nm -D --defined-only "$build/libznpplatform.so" | wc -l)," \
     "Kvtr42C.so $(nm -D --defined-only "$inst/C_PKG/Kvtr42C.so" | wc -l)"
   commands+=("$shell")
 done
-hyperfine -N -w 5 -r "$runs" "${commands[@]}"
+json=$(mktemp)
+hyperfine -N -w 5 -r "$runs" --export-json "$json" "${commands[@]}"
+# Medians and CPU time: on a busy machine the mean says more about the neighbours.
+python3 - "$json" "$@" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+for build, r in zip(sys.argv[2:], results):
+    print(f"{build}: median {r['median'] * 1000:.1f} ms, min {r['min'] * 1000:.1f} ms, "
+          f"CPU user {r['user'] * 1000:.1f} ms + system {r['system'] * 1000:.1f} ms")
+PY
+rm -f "$json"
