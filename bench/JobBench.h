@@ -16,6 +16,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -61,9 +63,14 @@ inline std::string Shell(const std::string& command) {
 
 // A PostgreSQL cluster of the benchmark's own: started in a new folder below /tmp (the
 // "postgres" account must reach it when the benchmark runs as root), stopped and removed again.
+// With KV_BENCH_PG_DIR set (bench/peers/run.sh) the benchmark uses the cluster in that folder
+// instead, so the project and its peers share one server, and leaves it running.
 class TemporaryCluster {
 public:
-    explicit TemporaryCluster(std::string script) : script_(std::move(script)), dir_(MakeTempFolder("kv_bench_pg")) {
+    explicit TemporaryCluster(std::string script) : script_(std::move(script)) {
+        const char* shared = std::getenv("KV_BENCH_PG_DIR");
+        shared_ = shared && *shared;
+        dir_ = shared_ ? fs::path(shared) : MakeTempFolder("kv_bench_pg");
         try {
             admin_ = Shell("'" + script_ + "' start '" + dir_.string() + "'");
         } catch (...) {
@@ -97,9 +104,10 @@ private:
     std::string script_;
     fs::path dir_;
     std::string admin_;
+    bool shared_ = false;
 
     void Destroy() {
-        if (dir_.empty()) return;
+        if (dir_.empty() || shared_) return;
         try {
             Shell("'" + script_ + "' destroy '" + dir_.string() + "'");
         } catch (const std::exception& e) {
@@ -237,6 +245,36 @@ inline double CpuSeconds(pid_t pid) {
     }
     // utime and stime are fields 14 and 15 of the line (11 and 12 after the name).
     return (std::stod(fields.at(11)) + std::stod(fields.at(12))) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of a PostgreSQL cluster's server so far: the postmaster, its live backends and
+// workers, and the backends that have ended (the postmaster has waited for them). Needs the
+// cluster's folder (the one scripts/pg-cluster.sh was given); 0 when it cannot be read.
+inline double ClusterCpuSeconds(const fs::path& folder) {
+    std::ifstream pidFile(folder / "data" / "postmaster.pid");
+    long postmaster = 0;
+    if (!(pidFile >> postmaster) || postmaster <= 0) return 0;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double total = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(it->path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::vector<std::string> f{std::istream_iterator<std::string>(rest), std::istream_iterator<std::string>()};
+        if (f.size() < 15) continue;
+        const long pid = std::atol(name.c_str()), parent = std::atol(f[1].c_str());
+        // After the name: state, ppid, ..., utime (11), stime (12), cutime (13), cstime (14).
+        if (pid == postmaster)
+            total += (std::stod(f[11]) + std::stod(f[12]) + std::stod(f[13]) + std::stod(f[14])) / tick;
+        else if (parent == postmaster)
+            total += (std::stod(f[11]) + std::stod(f[12])) / tick;
+    }
+    return total;
 }
 
 inline double Percentile(std::vector<double> values, double p) {

@@ -88,7 +88,10 @@ void BM_RemoteRequestRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_RemoteRequestRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_FiftyClientsQueue10000(benchmark::State& state) {
-    constexpr int kClients = 50, kRequests = 10000;
+    // KV_BENCH_REQUESTS makes the run shorter (bench/peers/run.sh --quick).
+    constexpr int kClients = 50;
+    const char* requests = std::getenv("KV_BENCH_REQUESTS");
+    const int kRequests = requests && std::atoi(requests) > 0 ? std::atoi(requests) : 10000;
     const Variant package = Package();
     for (auto _ : state) {
         std::vector<Variant> proxies;

@@ -13,6 +13,8 @@
 // the runner reads the answer) and the recording of its end, from the history and the runners'
 // logs, over the whole run and for each tenth of it.
 // Run by hand: bench/runner_drain_bench [JOBS] [RUNNERS]   (defaults 10000 and 3)
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -76,7 +78,7 @@ struct Claimed {
     double Recorded = -1;
 };
 
-int Drain(bench::Installation& installation, int jobs, int runnerCount) {
+int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, int jobs, int runnerCount) {
     report::JobStore& store = installation.Store();
     const protocol::ConditionPackage request = ShortJob();
     const Variant package = request.ToVariant();
@@ -90,6 +92,11 @@ int Drain(bench::Installation& installation, int jobs, int runnerCount) {
     std::printf("queued %zu jobs in %.2f s (%.0f per second)\n", numbers.size(), queued,
                 static_cast<double>(numbers.size()) / queued);
 
+    // CPU of the runners and their children (getrusage of the waited-for children) and of the
+    // database server, from the runners' start to their end.
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const double clusterBefore = bench::ClusterCpuSeconds(cluster.Folder());
     const double start = report::EpochNow();
     std::vector<pid_t> runners;
     for (int i = 0; i < runnerCount; ++i)
@@ -118,7 +125,13 @@ int Drain(bench::Installation& installation, int jobs, int runnerCount) {
     }
     const double wall = report::EpochNow() - start;
     std::vector<int> exits;
+    const double clusterCpu = bench::ClusterCpuSeconds(cluster.Folder()) - clusterBefore;
     for (pid_t pid : runners) exits.push_back(bench::Stop(pid));
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    const double runnerCpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
+                             seconds(before.ru_stime);
 
     // Each job: the module's runs (runs.log), its row, and its runner and times (history).
     std::map<std::string, int> runs;
@@ -171,6 +184,8 @@ int Drain(bench::Installation& installation, int jobs, int runnerCount) {
 
     std::printf("store PostgreSQL, jobs %d, runners %d\n", jobs, runnerCount);
     std::printf("wall time %.2f s, %.1f jobs per second\n", wall, ended / wall);
+    std::printf("CPU per job: runners %.3f ms, database %.3f ms (runners %.2f s, database %.2f s in all)\n",
+                ended ? runnerCpu * 1000 / ended : 0.0, ended ? clusterCpu * 1000 / ended : 0.0, runnerCpu, clusterCpu);
     for (std::size_t i = 0; i < runners.size(); ++i)
         std::printf("runner %zu (pid %d): %d jobs, exit code %d\n", i + 1, runners[i], byRunner[runners[i]], exits[i]);
 
@@ -252,7 +267,7 @@ int main(int argc, char** argv) {
     try {
         bench::TemporaryCluster cluster(KV_BENCH_PG_CLUSTER);
         bench::Installation installation("kv_bench_drain", &cluster);
-        return Drain(installation, jobs, runners);
+        return Drain(cluster, installation, jobs, runners);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "runner_drain_bench: %s\n", e.what());
         return 1;
