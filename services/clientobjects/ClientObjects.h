@@ -2,7 +2,10 @@
 //
 //   QueueManagerC.Class1          OpenReport([[JobNo, ReportNo, UserId, Product], UserId, Design])
 //                                 -> 0 when the request names a job, 1 otherwise; the request is
-//                                 printed ("[queue manager] ...") and kept in LastRequest.
+//                                 printed ("[queue manager] ...") and kept in LastRequest. On a
+//                                 desktop the designer named by [ReportDesigner] Program of the
+//                                 installation's hostdata.ini is started with job number, report
+//                                 number and user; without one the answer is 1.
 //   InternetExplorer.Application  window properties (Visible, left, top, height, width, menubar,
 //                                 addressbar, toolbar) and Navigate(Url): the address is printed
 //                                 ("[browser] ...") and kept in LocationURL; on a desktop (DISPLAY

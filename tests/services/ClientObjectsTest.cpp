@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "ServiceTestSupport.h"
 #include "fixture/LoopbackHttp.h"
 #include "fixture/FormFixture.h"
+#include "fixture/TestPaths.h"
 #include "platform/ClassRegistry.h"
 #include "platform/SysUtils.h"
 
@@ -32,6 +37,35 @@ TEST_F(ClientObjects, TheQueueManagerOpensOnlyARequestThatNamesAJob) {
     for (const Variant& bad : {Variant("x"), Row({Row({"", "", "U01", 3}), "U01", true}),
                                Row({Row({"ERROR", "ERROR0001", "U01", 3}), "U01", true}), Row({Row({"J1"}), "U", true})})
         EXPECT_EQ(OleCall(manager, "OpenReport", {bad}), Variant(1));
+}
+
+// On a desktop the designer has to be reachable: the installation names it, and it is started
+// with the job; with none, or one that cannot run, the answer is the failure the form reports.
+TEST_F(ClientObjects, OnADesktopTheQueueManagerStartsTheInstallationsDesignerOrFails) {
+    TempDir install("kvdesigner");
+    const std::string seen = (install.Path() / "seen.txt").string();
+    const std::string designer = install.Write("designer.sh", "#!/bin/sh\necho \"$@\" > '" + seen + "'\n").string();
+    ::chmod(designer.c_str(), 0755);
+    const std::string notRunnable = install.Write("plain.txt", "x").string();
+    ScopedEnv display("DISPLAY", ":99");
+    ScopedEnv where("ZNP_INSTALL", install.Path().c_str());
+    const Variant request = Row({Row({"20261211", "202612110001", "U01", 3}), "U01", true});
+    const struct {
+        std::string program;
+        int answer;
+    } cases[] = {{"", 1}, {"/nonexistent/designer", 1}, {notRunnable, 1}, {designer, 0}};
+    for (const auto& c : cases) {
+        install.Write("hostdata.ini", "[ReportDesigner]\nProgram=" + c.program + "\n");
+        Variant manager = CreateOleObject("QueueManagerC.Class1");
+        EXPECT_EQ(OleCall(manager, "OpenReport", {request}), Variant(c.answer)) << c.program;
+    }
+    std::string text;
+    for (int i = 0; i < 100 && text.empty(); ++i) {
+        ::usleep(20000);
+        std::ifstream in(seen);
+        std::getline(in, text);
+    }
+    EXPECT_EQ(text, "20261211 202612110001 U01") << "the designer is started with the job";
 }
 
 TEST_F(ClientObjects, TheBrowserKeepsTheAddressAsGiven) {
