@@ -1,6 +1,7 @@
 #include "JobStore.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -180,7 +181,19 @@ JobStore::Use::Use(JobStore& store, const char* sql)
 namespace {
 constexpr const char* kAddEventSql =
     "INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) VALUES (?, ?, ?, ?, ?, ?)";
+constexpr const char* kLeaseSql =
+    "UPDATE RS_JOB SET DUE_AT = ? WHERE JOB_NO = ? AND CLAIM_GEN = ? AND STATUS = 'Running'";
+constexpr const char* kDueSql = "SELECT 1 FROM RS_JOB WHERE DUE_AT <= ? LIMIT 1";
 constexpr const char* kLastJobSql = "SELECT MAX(JOB_NO) FROM RS_JOB";
+// Eight digits, more when the numbers outgrow them.
+constexpr const char* kAddJobPgSql =
+    "WITH n AS (SELECT nextval('RS_JOB_NO_SEQ')::text AS V), "
+    "j AS (INSERT INTO RS_JOB (JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, "
+    "START_AT, PACKAGE, PERIODIC, NOMINAL, DUE_AT) SELECT CASE WHEN length(V) < 8 THEN lpad(V, 8, '0') ELSE V END, "
+    "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12 FROM n RETURNING JOB_NO, STATUS, STATUS_AT), "
+    "h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
+    "SELECT JOB_NO, STATUS_AT, STATUS, 0, ?13, '' FROM j) "
+    "SELECT JOB_NO, CASE WHEN ?14 = '' THEN NULL ELSE pg_notify(?14, JOB_NO) END FROM j";
 constexpr const char* kAddJobSql =
     "INSERT INTO RS_JOB (JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, "
     "START_AT, PACKAGE, PERIODIC, NOMINAL, DUE_AT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -197,10 +210,24 @@ std::string JobStore::Add(const Variant& package, const protocol::ConditionPacka
                           const std::string& machine, double dueAt, double now) {
     const std::string stored = WriteVariant(package);
     const bool queued = kind == "Q";
+    const std::string statusText = queued ? status::kQueued : status::kRegistered;
     std::lock_guard lock(mutex_);
+    if (db_->IsPostgres()) {
+        // One statement: the number from the sequence (no lock shared by the application servers),
+        // the job, its first history line and the runners' notice, all on its commit.
+        Use use(*this, kAddJobPgSql);
+        Statement& s = *use;
+        s.BindText(kind).Bind(machine).Bind(request.Env.UserId).Bind(request.Env.CompanyId);
+        s.Bind(request.Env.ProgramId).BindText(statusText).Bind(now).Bind(dueAt).Bind(stored);
+        s.Bind(request.Periodic ? 1 : 0);
+        if (queued) s.Bind(dueAt).Bind(dueAt);
+        else s.BindNull().BindNull();
+        s.Bind(queued ? std::string() : machine).BindText(queued ? channel_ : std::string());
+        if (!s.Step()) throw storage::EStorageError("Database " + db_->Name() + ": no job number was given");
+        return s.Text(0);
+    }
+    // SQLite: the immediate transaction is the write lock; the next number is the highest plus one.
     Transaction transaction(*db_);
-    // Application servers on one PostgreSQL database number their jobs one after the other.
-    db_->LockForWrite("RS_JOB numbers");
     long last = 0;
     {
         Use s(*this, kLastJobSql);
@@ -208,7 +235,6 @@ std::string JobStore::Add(const Variant& package, const protocol::ConditionPacka
     }
     char number[24];
     std::snprintf(number, sizeof number, "%08ld", last + 1);
-    const std::string statusText = queued ? status::kQueued : status::kRegistered;
     {
         Use use(*this, kAddJobSql);
         Statement& s = *use;
@@ -271,102 +297,206 @@ std::vector<JobEvent> JobStore::History(const std::string& number) {
 }
 
 std::optional<JobClaim> JobStore::Claim(const std::string& owner, double now, double lease) {
+    auto claims = ClaimMany(owner, now, lease, 1);
+    if (claims.empty()) return std::nullopt;
+    return std::move(claims.front());
+}
+
+namespace {
+// Claiming is one statement on PostgreSQL: the due rows no other runner is claiming, their new
+// lease and generation, and the history line of each claim. The attempt goes into the history
+// line as it did when the runner wrote it.
+std::string ClaimPgSql() {
+    return std::string(
+               "WITH c AS (UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = ?1, DUE_AT = ?2, LEASE_OWNER = ?3, "
+               "ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO IN (SELECT JOB_NO FROM RS_JOB "
+               "WHERE DUE_AT <= ?1 ORDER BY DUE_AT LIMIT ?4 FOR UPDATE SKIP LOCKED) RETURNING ") +
+           kJobColumns +
+           "), h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
+           "SELECT JOB_NO, ?1, STATUS, RUN_COUNT + 1, ?5 || CASE WHEN ATTEMPTS > 1 THEN "
+           "convert_to(' (attempt ' || ATTEMPTS || ')', 'UTF8') ELSE ''::bytea END, ''::bytea FROM c) "
+           "SELECT " + kJobColumns + " FROM c ORDER BY JOB_NO";
+}
+std::string ClaimSqliteSql() {
+    return std::string(
+               "UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = ?1, DUE_AT = ?2, LEASE_OWNER = ?3, "
+               "ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO IN (SELECT JOB_NO FROM RS_JOB "
+               "WHERE DUE_AT <= ?1 ORDER BY DUE_AT LIMIT ?4) RETURNING ") +
+           kJobColumns;
+}
+}  // namespace
+
+std::vector<JobClaim> JobStore::ClaimMany(const std::string& owner, double now, double lease, int limit) {
+    std::vector<JobClaim> claims;
+    if (limit < 1) return claims;
     std::lock_guard lock(mutex_);
+    const auto claimOf = [&](const Statement& s) {
+        JobClaim claim;
+        claim.Owner = owner;
+        claim.Job = ReadJob(s);
+        claim.Attempt = claim.Job.Attempts;
+        claim.Generation = claim.Job.ClaimGen;
+        return claim;
+    };
+    if (db_->IsPostgres()) {
+        static const std::string sql = ClaimPgSql();
+        Use s(*this, sql.c_str());
+        s->Bind(now).Bind(now + lease).BindText(owner).Bind(limit).Bind(owner);
+        while (s->Step()) claims.push_back(claimOf(*s));
+        return claims;
+    }
     // Deferred first: an idle runner polling an empty queue takes no write lock.
     {
-        Statement peek(*db_, "SELECT 1 FROM RS_JOB WHERE DUE_AT <= ? LIMIT 1");
-        peek.Bind(now);
-        if (!peek.Step()) return std::nullopt;
+        Use peek(*this, kDueSql);
+        peek->Bind(now);
+        if (!peek->Step()) return claims;
     }
     Transaction transaction(*db_);
-    std::string number;
     {
-        // Runners sharing a PostgreSQL queue pass over the job another runner is claiming.
-        Statement s(*db_, std::string("SELECT JOB_NO FROM RS_JOB WHERE DUE_AT <= ? ORDER BY DUE_AT LIMIT 1") +
-                              db_->RowLock(true));
-        s.Bind(now);
-        if (!s.Step()) return std::nullopt;
-        number = s.Text(0);
+        static const std::string sql = ClaimSqliteSql();
+        Use s(*this, sql.c_str());
+        s->Bind(now).Bind(now + lease).BindText(owner).Bind(limit);
+        while (s->Step()) claims.push_back(claimOf(*s));
     }
-    {
-        Statement s(*db_,
-                    "UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = ?, DUE_AT = ?, LEASE_OWNER = ?, "
-                    "ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO = ?");
-        s.Bind(now).Bind(now + lease).BindText(owner).BindText(number);
-        s.Run();
-    }
-    JobClaim claim;
-    claim.Owner = owner;
-    {
-        Statement s(*db_, std::string("SELECT ") + kJobColumns + " FROM RS_JOB WHERE JOB_NO = ?");
-        s.BindText(number);
-        s.Step();
-        claim.Job = ReadJob(s);
-    }
-    claim.Attempt = claim.Job.Attempts;
-    claim.Generation = claim.Job.ClaimGen;
-    AddEvent(number, now, status::kRunning, claim.Job.RunCount + 1,
-             owner + (claim.Attempt > 1 ? " (attempt " + std::to_string(claim.Attempt) + ")" : ""));
+    std::sort(claims.begin(), claims.end(), [](const JobClaim& a, const JobClaim& b) {
+        return a.Job.Number < b.Job.Number;
+    });
+    for (const JobClaim& claim : claims)
+        AddEvent(claim.Job.Number, now, status::kRunning, claim.Job.RunCount + 1,
+                 owner + (claim.Attempt > 1 ? " (attempt " + std::to_string(claim.Attempt) + ")" : ""));
     transaction.Commit();
-    return claim;
+    return claims;
 }
 
 bool JobStore::Heartbeat(const JobClaim& claim, double now, double lease) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, "UPDATE RS_JOB SET DUE_AT = ? WHERE JOB_NO = ? AND CLAIM_GEN = ? AND STATUS = 'Running'");
-    s.Bind(now + lease).BindText(claim.Job.Number).Bind(claim.Generation);
-    s.Run();
+    Use s(*this, kLeaseSql);
+    s->Bind(now + lease).BindText(claim.Job.Number).Bind(claim.Generation);
+    s->Run();
     return db_->Changes() == 1;
 }
 
 bool JobStore::Release(const JobClaim& claim, double now) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, "UPDATE RS_JOB SET DUE_AT = ? WHERE JOB_NO = ? AND CLAIM_GEN = ? AND STATUS = 'Running'");
-    s.Bind(now).BindText(claim.Job.Number).Bind(claim.Generation);
-    s.Run();
+    Use s(*this, kLeaseSql);
+    s->Bind(now).BindText(claim.Job.Number).Bind(claim.Generation);
+    s->Run();
     return db_->Changes() == 1;
 }
 
-bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double now) {
-    std::lock_guard lock(mutex_);
-    Transaction transaction(*db_);
-    const int run = claim.Job.RunCount + (outcome.Ran ? 1 : 0);
-    const std::string runStatus = outcome.Ok ? status::kDone : status::kFailed;
-    const std::string next = outcome.NextNominal ? status::kScheduled : runStatus;
-    {
-        Statement s(*db_,
-                    "UPDATE RS_JOB SET STATUS = ?, STATUS_AT = ?, RUN_COUNT = ?, NOMINAL = ?, DUE_AT = ?, "
-                    "LEASE_OWNER = NULL, ATTEMPTS = 0, LAST_RESULT = ?, LAST_OK = ?, OUTPUTS = ? "
-                    "WHERE JOB_NO = ? AND CLAIM_GEN = ? AND STATUS = 'Running'");
-        s.BindText(next).Bind(now).Bind(run).Bind(outcome.NextNominal).Bind(outcome.NextNominal);
-        s.Bind(outcome.Detail).Bind(outcome.Ok ? 1 : 0).Bind(JoinLines(outcome.Outputs)).BindText(claim.Job.Number);
-        s.Bind(claim.Generation);
-        s.Run();
-        // The fence: a claim taken over (or a job cancelled) meanwhile writes nothing at all.
-        if (db_->Changes() != 1) return false;
-    }
-    AddEvent(claim.Job.Number, now, runStatus, run, outcome.Detail, outcome.Outputs);
+namespace {
+constexpr const char* kFinishJobSql =
+    "UPDATE RS_JOB SET STATUS = ?, STATUS_AT = ?, RUN_COUNT = ?, NOMINAL = ?, DUE_AT = ?, "
+    "LEASE_OWNER = NULL, ATTEMPTS = 0, LAST_RESULT = ?, LAST_OK = ?, OUTPUTS = ? "
+    "WHERE JOB_NO = ? AND CLAIM_GEN = ? AND STATUS = 'Running'";
+constexpr const char* kOutboxInsert =
+    "INSERT INTO RS_OUTBOX (JOB_NO, RUN, RECIPIENT_ID, NAME, MOBILE, MAIL, CHANNELS, JOB_STATUS, "
+    "DETAIL, OUTPUTS, CREATED, STATE, NEXT_TRY, LAST_ERROR) ";
+
+// The history lines and outbox records of a recorded run.
+struct FinishRows {
+    struct Event {
+        std::string Status, Detail;
+        std::vector<std::string> Outputs;
+    };
+    std::vector<Event> Events;
+    struct Notice {
+        const Recipient* To;
+        std::string State, Refused;
+        bool Due;
+    };
+    std::vector<Notice> Notices;
+};
+
+FinishRows RowsOf(const RunOutcome& outcome, const std::string& runStatus) {
+    FinishRows rows;
+    rows.Events.push_back({runStatus, outcome.Detail, outcome.Outputs});
     if (outcome.NextNominal) {
         char when[64];
         std::snprintf(when, sizeof when, "%.0f", *outcome.NextNominal);
-        AddEvent(claim.Job.Number, now, status::kScheduled, run, when);
+        rows.Events.push_back({status::kScheduled, when, {}});
     } else if (!outcome.NextNote.empty()) {
-        AddEvent(claim.Job.Number, now, runStatus, run, outcome.NextNote);
+        rows.Events.push_back({runStatus, outcome.NextNote, {}});
     }
     for (const Recipient& to : outcome.Notify) {
         const bool mail = outcome.MailServer && to.WantsMail();
         // A refused address never reaches the mail server: the notice fails with the reason.
         const std::string refused = mail ? (to.MailError.empty() ? MailAddressError(to.Mail) : to.MailError) : "";
-        Statement s(*db_,
-                    "INSERT INTO RS_OUTBOX (JOB_NO, RUN, RECIPIENT_ID, NAME, MOBILE, MAIL, CHANNELS, JOB_STATUS, "
-                    "DETAIL, OUTPUTS, CREATED, STATE, NEXT_TRY, LAST_ERROR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.BindText(claim.Job.Number).Bind(run).Bind(to.Id).Bind(to.Name).Bind(to.Mobile).Bind(to.Mail);
+        rows.Notices.push_back({&to, !mail ? outbox::kRecorded : refused.empty() ? outbox::kPending : outbox::kFailed,
+                                refused, mail && refused.empty()});
+    }
+    return rows;
+}
+
+// The run's record in one statement on PostgreSQL: the fenced update, and the history and outbox
+// rows only from the row it changed, so a claim that is no longer the runner's writes nothing.
+// Each table's rows go in with one INSERT in their order (the identities number them so): the
+// CTEs of one statement run in no set order.
+std::string FinishPgSql(const FinishRows& rows) {
+    std::string sql = std::string("WITH u AS (") + kFinishJobSql + " RETURNING JOB_NO)";
+    const auto values = [](std::size_t count, const char* row) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += (i ? ", (" : "(") + std::to_string(i) + ", " + row + ")";
+        return text;
+    };
+    sql += ", h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
+           "SELECT u.JOB_NO, v.A, v.S, v.R, v.D, v.O FROM u, (VALUES " +
+           values(rows.Events.size(), "?::float8, ?::bytea, ?::int, ?::bytea, ?::bytea") +
+           ") AS v (N, A, S, R, D, O) ORDER BY v.N)";
+    if (!rows.Notices.empty())
+        sql += std::string(", o AS (") + kOutboxInsert +
+               "SELECT u.JOB_NO, v.R, v.I, v.NA, v.MO, v.MA, v.CH, v.JS, v.D, v.O, v.C, v.ST, v.NT, v.LE FROM u, (VALUES " +
+               values(rows.Notices.size(), "?::int, ?::bytea, ?::bytea, ?::bytea, ?::bytea, ?::text, ?::text, ?::bytea, "
+                                           "?::bytea, ?::float8, ?::text, ?::float8, ?::bytea") +
+               ") AS v (N, R, I, NA, MO, MA, CH, JS, D, O, C, ST, NT, LE) ORDER BY v.N)";
+    return sql + " SELECT COUNT(*) FROM u";
+}
+}  // namespace
+
+bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double now) {
+    std::lock_guard lock(mutex_);
+    const int run = claim.Job.RunCount + (outcome.Ran ? 1 : 0);
+    const std::string runStatus = outcome.Ok ? status::kDone : status::kFailed;
+    const std::string next = outcome.NextNominal ? status::kScheduled : runStatus;
+    const FinishRows rows = RowsOf(outcome, runStatus);
+    const auto bindJob = [&](Statement& s) {
+        s.BindText(next).Bind(now).Bind(run).Bind(outcome.NextNominal).Bind(outcome.NextNominal);
+        s.Bind(outcome.Detail).Bind(outcome.Ok ? 1 : 0).Bind(JoinLines(outcome.Outputs)).BindText(claim.Job.Number);
+        s.Bind(claim.Generation);
+    };
+    const auto bindNotice = [&](Statement& s, const FinishRows::Notice& notice) {
+        const Recipient& to = *notice.To;
+        s.Bind(run).Bind(to.Id).Bind(to.Name).Bind(to.Mobile).Bind(to.Mail);
         s.BindText(to.Channels).BindText(runStatus).Bind(outcome.Detail).Bind(JoinLines(outcome.Outputs)).Bind(now);
-        s.BindText(!mail ? outbox::kRecorded : refused.empty() ? outbox::kPending : outbox::kFailed);
-        if (mail && refused.empty()) s.Bind(now);
+        s.BindText(notice.State);
+        if (notice.Due) s.Bind(now);
         else s.BindNull();
-        s.Bind(refused);
-        s.Run();
+        s.Bind(notice.Refused);
+    };
+    if (db_->IsPostgres()) {
+        Statement s(*db_, FinishPgSql(rows));
+        bindJob(s);
+        for (const auto& event : rows.Events)
+            s.Bind(now).Bind(event.Status).Bind(run).Bind(event.Detail).Bind(JoinLines(event.Outputs));
+        for (const auto& notice : rows.Notices) bindNotice(s, notice);
+        // The fence: a claim taken over (or a job cancelled) meanwhile writes nothing at all.
+        return s.Step() && s.Int(0) == 1;
+    }
+    Transaction transaction(*db_);
+    {
+        Use s(*this, kFinishJobSql);
+        bindJob(*s);
+        s->Run();
+        if (db_->Changes() != 1) return false;
+    }
+    for (const auto& event : rows.Events)
+        AddEvent(claim.Job.Number, now, event.Status, run, event.Detail, event.Outputs);
+    for (const auto& notice : rows.Notices) {
+        static const std::string insert = std::string(kOutboxInsert) + "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        Use s(*this, insert.c_str());
+        s->BindText(claim.Job.Number);
+        bindNotice(*s, notice);
+        s->Run();
     }
     transaction.Commit();
     return true;

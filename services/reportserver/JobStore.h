@@ -166,6 +166,9 @@ public:
 
     // The earliest job due at Now, leased to Owner for Lease seconds; none when nothing is due.
     std::optional<JobClaim> Claim(const std::string& owner, double now, double lease);
+    // Up to Limit due jobs (the earliest first), each claimed once as by Claim, in one statement
+    // on PostgreSQL.
+    std::vector<JobClaim> ClaimMany(const std::string& owner, double now, double lease, int limit);
     // Extends the lease; false when the claim is no longer this runner's (cancelled, or the
     // lease ended and another runner took the job).
     bool Heartbeat(const JobClaim& claim, double now, double lease);

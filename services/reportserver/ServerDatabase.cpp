@@ -74,6 +74,10 @@ const storage::SchemaSteps& Migrations() {
         "CREATE INDEX RS_OUTBOX_PENDING ON RS_OUTBOX (NEXT_TRY) WHERE STATE = 'pending';",
         "ALTER TABLE RS_JOB ADD COLUMN CLAIM_GEN BIGINT NOT NULL DEFAULT 0;"
         "ALTER TABLE RS_OUTBOX ADD COLUMN CLAIM_OWNER TEXT;",
+        // 3: job numbers from a sequence, so application servers queue side by side instead of
+        // one after the other under a lock; it goes on from the highest number already given.
+        "CREATE SEQUENCE RS_JOB_NO_SEQ;"
+        "SELECT setval('RS_JOB_NO_SEQ', COALESCE((SELECT MAX(CAST(JOB_NO AS BIGINT)) FROM RS_JOB), 0) + 1, false);",
     }};
     return migrations;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "InstallationDb.h"
@@ -204,13 +205,13 @@ public:
     // server dropped (a restart) is made again, and a command outside a transaction is sent once
     // more: inside one, the transaction is lost and the caller must hear of it.
     ResultPtr Run(const std::function<PGresult*()>& send) {
-        if (PQstatus(conn_) == CONNECTION_BAD) PQreset(conn_);
+        if (PQstatus(conn_) == CONNECTION_BAD) Reconnect();
         // A parametrised command travels alone: the BEGIN still to be sent goes first.
         if (std::exchange(beginPending_, false)) Run([this] { return PQexec(conn_, "BEGIN"); });
         const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
         ResultPtr result(send(), &PQclear);
         if (!Succeeded(result.get()) && idle && PQstatus(conn_) == CONNECTION_BAD) {
-            PQreset(conn_);
+            Reconnect();
             if (PQstatus(conn_) == CONNECTION_OK) result.reset(send());
         }
         if (!Succeeded(result.get()))
@@ -223,9 +224,40 @@ public:
 
     PGconn* Handle() const { return conn_; }
 
+    // Executes Sql through a statement the server keeps parsed and planned: each text (with its
+    // parameter types) is named once per connection, so a hot path is never parsed again. A
+    // connection made again (PQreset) has none of them: the names are forgotten with it.
+    PGresult* SendPrepared(const std::string& sql, int count, const Oid* types, const char* const* values,
+                           const int* lengths, const int* formats) {
+        std::string key(reinterpret_cast<const char*>(types), sizeof(Oid) * static_cast<std::size_t>(count));
+        key += sql;
+        auto found = prepared_.find(key);
+        if (found == prepared_.end()) {
+            // Texts made anew per call (a list of n rows) must not pile up on the server.
+            if (prepared_.size() >= kMaxPrepared) {
+                ResultPtr dropped(PQexec(conn_, "DEALLOCATE ALL"), &PQclear);
+                if (PQresultStatus(dropped.get()) == PGRES_COMMAND_OK) prepared_.clear();
+            }
+            const std::string name = "kv_s" + std::to_string(++named_);
+            PGresult* made = PQprepare(conn_, name.c_str(), sql.c_str(), count, types);
+            if (!made || PQresultStatus(made) != PGRES_COMMAND_OK) return made;  // Run reports it
+            PQclear(made);
+            found = prepared_.emplace(std::move(key), name).first;
+        }
+        return PQexecPrepared(conn_, found->second.c_str(), count, values, lengths, formats, 0);
+    }
+
 private:
     std::string name_;
     PGconn* conn_;
+    std::unordered_map<std::string, std::string> prepared_;  // parameter types + text -> name
+    long named_ = 0;
+    static constexpr std::size_t kMaxPrepared = 256;
+
+    void Reconnect() {
+        prepared_.clear();
+        PQreset(conn_);
+    }
     int changes_ = 0;
     long cursors_ = 0;
     bool beginPending_ = false;  // a transaction began; BEGIN goes with its first command
@@ -248,9 +280,13 @@ void PostgresCursor::Execute() {
     // WITH HOLD: the cursor outlives the transaction it was made in (or the statement's own).
     const std::string name = batched_ ? connection_.NextCursorName() : std::string();
     const std::string sql = batched_ ? "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql_ : sql_;
+    const int count = static_cast<int>(values_.size());
     result_ = connection_.Run([&] {
-        return PQexecParams(connection_.Handle(), sql.c_str(), static_cast<int>(values_.size()), types_.data(),
-                            values.data(), lengths.data(), formats_.data(), 0);
+        // A cursor's DECLARE is made once per large result: not worth a name of its own.
+        if (batched_)
+            return PQexecParams(connection_.Handle(), sql.c_str(), count, types_.data(), values.data(),
+                                lengths.data(), formats_.data(), 0);
+        return connection_.SendPrepared(sql, count, types_.data(), values.data(), lengths.data(), formats_.data());
     });
     if (batched_) {
         cursorName_ = name;

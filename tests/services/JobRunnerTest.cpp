@@ -1,3 +1,5 @@
+#include <set>
+
 #include "JobRunnerFixture.h"
 
 namespace {
@@ -137,6 +139,71 @@ TEST_P(JobRunnerOnEachStore, ALeaseKeepsOtherRunnersOffUntilItEnds) {
     EXPECT_TRUE(store_->Finish(*b, outcome, now_ + 22));
     EXPECT_EQ(Job(number).LastResult, "taken over");
     EXPECT_EQ(Job(number).RunCount, 1);
+}
+
+// Several jobs claimed at once: the earliest due ones, each a claim of its own (its generation,
+// its history line, its attempt), so the fence still holds job by job.
+TEST_P(JobRunnerOnEachStore, ClaimingSeveralAtOnceTakesTheEarliestDueEachAsAClaimOfItsOwn) {
+    const std::string late = Add(Request("ok"), now_ + 50);
+    const std::string first = Add(Request("ok"), now_ - 20);
+    const std::string second = Add(Request("ok"), now_ - 10);
+    const std::string third = Add(Request("ok"), now_);
+    EXPECT_TRUE(store_->ClaimMany("A", now_, 10, 0).empty());
+    const auto expired = store_->Claim("A", now_, 10);  // the earliest, whose runner will die
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(expired->Job.Number, first);
+
+    const auto held = store_->ClaimMany("B", now_ + 11, 10, 3);
+    ASSERT_EQ(held.size(), 3u);
+    std::set<std::string> numbers;
+    for (const JobClaim& claim : held) numbers.insert(claim.Job.Number);
+    EXPECT_EQ(numbers, (std::set<std::string>{first, second, third}));
+    EXPECT_EQ(numbers.count(late), 0u);
+    for (const JobClaim& claim : held) {
+        EXPECT_EQ(claim.Owner, "B");
+        EXPECT_EQ(claim.Job.Status, status::kRunning);
+        EXPECT_EQ(claim.Job.LeaseOwner, "B");
+        EXPECT_EQ(claim.Attempt, claim.Job.Number == first ? 2 : 1) << claim.Job.Number;
+        EXPECT_EQ(claim.Generation, claim.Attempt) << claim.Job.Number;
+        EXPECT_DOUBLE_EQ(*claim.Job.DueAt, now_ + 21);
+        const auto history = store_->History(claim.Job.Number);
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.back().Status, status::kRunning);
+        EXPECT_EQ(history.back().Detail, claim.Job.Number == first ? "B (attempt 2)" : "B");
+    }
+    EXPECT_TRUE(store_->ClaimMany("C", now_ + 12, 10, 5).empty());  // all held, the last one not due
+
+    RunOutcome outcome;
+    outcome.Ok = true;
+    outcome.Detail = "stale";
+    EXPECT_FALSE(store_->Finish(*expired, outcome, now_ + 12));
+    Recipient to;
+    to.Id = "R1";
+    to.Name = "李四";
+    to.Channels = "YNN";
+    outcome.Notify = {to};
+    for (const JobClaim& claim : held) {
+        outcome.Detail = "done by B";
+        outcome.Outputs = {"/tmp/" + claim.Job.Number + ".csv"};
+        EXPECT_TRUE(store_->Finish(claim, outcome, now_ + 13)) << claim.Job.Number;
+        EXPECT_FALSE(store_->Finish(claim, outcome, now_ + 14)) << "recorded twice: " << claim.Job.Number;
+    }
+    for (const std::string& number : {first, second, third}) {
+        const JobInfo job = Job(number);
+        EXPECT_EQ(job.Status, status::kDone);
+        EXPECT_EQ(job.LastResult, "done by B");
+        EXPECT_EQ(job.RunCount, 1);
+        EXPECT_FALSE(job.DueAt);
+        const auto notices = store_->Outbox(number);
+        ASSERT_EQ(notices.size(), 1u) << number;
+        EXPECT_EQ(notices[0].To.Name, "李四");
+        EXPECT_EQ(notices[0].State, outbox::kRecorded);
+        EXPECT_EQ(notices[0].Outputs, std::vector<std::string>{"/tmp/" + number + ".csv"});
+    }
+    EXPECT_EQ(Statuses(first), (std::vector<std::string>{status::kQueued, status::kRunning, status::kRunning,
+                                                         status::kDone}));
+    EXPECT_EQ(Statuses(second), (std::vector<std::string>{status::kQueued, status::kRunning, status::kDone}));
+    EXPECT_EQ(Job(late).Status, status::kQueued);
 }
 
 TEST_P(JobRunnerOnEachStore, AJobWhoseRunnersKeepDyingIsGivenUp) {

@@ -66,10 +66,44 @@ TEST_F(PostgresStoreTest, AListenerWhoseConnectionIsDroppedListensAgain) {
 TEST_F(PostgresStoreTest, AStatementAfterTheServerDroppedTheConnectionConnectsAgain) {
     Database db(db_.Location());
     db.Exec("CREATE TABLE T (A INTEGER)");
+    {
+        // Named on the server once: the new connection has no such name and must make it again.
+        Statement before(db, "SELECT count(*) FROM T WHERE A >= ?");
+        before.Bind(0);
+        ASSERT_TRUE(before.Step());
+    }
     DropOtherConnections();
-    Statement s(db, "SELECT count(*) FROM T");
+    Statement s(db, "SELECT count(*) FROM T WHERE A >= ?");
+    s.Bind(0);
     ASSERT_TRUE(s.Step());
     EXPECT_EQ(s.Int(0), 0);
+}
+
+// One text bound with different parameter types is two statements on the server, each typed as
+// it was first bound; a statement that fails to prepare is not remembered.
+TEST_F(PostgresStoreTest, PreparedStatementsKeepEachBindingsTypes) {
+    Database db(db_.Location());
+    db.Exec("CREATE TABLE T (A BYTEA, B DOUBLE PRECISION)");
+    for (int i = 0; i < 3; ++i) {
+        Statement s(db, "INSERT INTO T (A, B) VALUES (?, ?)");
+        s.Bind(std::string("a\0b", 4)).Bind(1.5 + i);
+        s.Run();
+        Statement n(db, "INSERT INTO T (A, B) VALUES (?, ?)");
+        n.BindNull().BindNull();
+        n.Run();
+    }
+    Statement count(db, "SELECT count(*), sum(B), sum(length(A)) FROM T");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.Int(0), 6);
+    EXPECT_DOUBLE_EQ(count.Double(1), 7.5);
+    EXPECT_EQ(count.Int(2), 12);
+    for (int i = 0; i < 2; ++i) {
+        Statement bad(db, "SELECT nosuchcolumn FROM T");
+        EXPECT_THROW(bad.Step(), EStorageError);
+    }
+    db.Exec("ALTER TABLE T ADD COLUMN nosuchcolumn INTEGER");
+    Statement good(db, "SELECT nosuchcolumn FROM T");
+    EXPECT_TRUE(good.Step());
 }
 
 TEST_F(PostgresStoreTest, ATransactionCutByTheServerFailsAndTheNextOneWorks) {
@@ -151,7 +185,10 @@ TEST(PostgresStore, TwoServersQueueingAtOnceNumberTheirJobsOneAfterTheOther) {
 
 // Runners on several machines: each claims with the rows others are claiming passed over, so
 // every job is run by exactly one of them and none waits for another's claim.
+// Claimed one at a time and several at once (a runner set to run more than one job).
 TEST(PostgresStore, ThreeRunnersClaimingAtOnceTakeEveryJobExactlyOnce) {
+  for (const int batch : {1, 7}) {
+    SCOPED_TRACE("claiming " + std::to_string(batch) + " at once");
     test::PostgresDatabase db;
     KV_REQUIRE_POSTGRES(db);
     {
@@ -162,12 +199,19 @@ TEST(PostgresStore, ThreeRunnersClaimingAtOnceTakeEveryJobExactlyOnce) {
     std::map<std::string, int> claims;
     auto runner = [&](int id) {
         JobStore store(db.Location());
-        while (auto claim = store.Claim("runner" + std::to_string(id), 2000, 600)) {
-            RunOutcome outcome;
-            outcome.Ok = true;
-            ASSERT_TRUE(store.Finish(*claim, outcome, 2001));
-            std::lock_guard lock(mutex);
-            ++claims[claim->Job.Number];
+        for (;;) {
+            const auto held = store.ClaimMany("runner" + std::to_string(id), 2000, 600, batch);
+            if (held.empty()) break;
+            ASSERT_LE(held.size(), static_cast<std::size_t>(batch));
+            for (const JobClaim& claim : held) {
+                EXPECT_EQ(claim.Job.Status, status::kRunning);
+                EXPECT_EQ(claim.Attempt, 1);
+                RunOutcome outcome;
+                outcome.Ok = true;
+                ASSERT_TRUE(store.Finish(claim, outcome, 2001));
+                std::lock_guard lock(mutex);
+                ++claims[claim.Job.Number];
+            }
         }
     };
     std::thread r1(runner, 1), r2(runner, 2), r3(runner, 3);
@@ -178,6 +222,33 @@ TEST(PostgresStore, ThreeRunnersClaimingAtOnceTakeEveryJobExactlyOnce) {
     for (const auto& [number, count] : claims) EXPECT_EQ(count, 1) << number;
     JobStore check(db.Location());
     for (const JobInfo& job : check.List(300)) EXPECT_EQ(job.Status, status::kDone) << job.Number;
+    const auto history = check.History("00000150");
+    ASSERT_EQ(history.size(), 3u);  // queued, running (by whom), done
+    EXPECT_EQ(history[1].Status, status::kRunning);
+    EXPECT_EQ(history[1].Detail.rfind("runner", 0), 0u) << history[1].Detail;
+    EXPECT_EQ(history[2].Status, status::kDone);
+  }
+}
+
+// Numbers come from a sequence: a job whose insert failed leaves its number unused (a gap), and
+// the numbers stay unique and increasing.
+TEST(PostgresStore, AFailedQueueingLeavesAGapAndNumbersGoOnIncreasing) {
+    test::PostgresDatabase db;
+    KV_REQUIRE_POSTGRES(db);
+    JobStore store(db.Location(), "jobs_t");
+    EXPECT_EQ(store.Add(Request("U1").ToVariant(), Request("U1"), "Q", "", 1000, 1000), "00000001");
+    {
+        storage::Database admin(db.Location());
+        admin.Exec("ALTER TABLE RS_JOB ADD CONSTRAINT NO_U2 CHECK (USER_ID <> 'U2'::bytea)");
+    }
+    EXPECT_THROW(store.Add(Request("U2").ToVariant(), Request("U2"), "Q", "", 1000, 1000), storage::EStorageError);
+    EXPECT_EQ(store.Add(Request("U3").ToVariant(), Request("U3"), "C", "PC1", 1000, 1000), "00000003");
+    EXPECT_EQ(store.Count(), 2);
+    const auto registered = store.History("00000003");
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].Status, status::kRegistered);
+    EXPECT_EQ(registered[0].Detail, "PC1");
+    EXPECT_FALSE(store.Get("00000003")->DueAt);
 }
 
 }  // namespace
