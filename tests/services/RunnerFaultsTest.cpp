@@ -491,6 +491,7 @@ TEST_F(RunnerFaultsOnSqlite, OptionValuesThatAreNoFiniteNumberInRangeAreRefused)
 TEST_F(RunnerFaultsOnSqlite, AServingRunnerWaitsForItsDatabaseAndCarriesOn) {
     const fs::path later = dir_ / "later";
     fs::create_directories(later / "kvtr42.db");  // a folder where the file should be: no database
+    std::ofstream(later / "TrovaneS.ini") << "";  // but an installation: its settings are there
     setenv("ZNP_INSTALL", later.c_str(), 1);
     const pid_t runner = Spawn(Runner({"--serve", "--poll", "0.2"}));
     const pid_t quitter = Spawn(Runner({"--serve", "--poll", "0.2"}));
