@@ -791,6 +791,9 @@ ReportViewer::Answer ReportViewer::Table(const std::string& number, const std::s
     Answer failure;
     if (file.size() < 5 || file.compare(file.size() - 4, 4, ".csv") != 0) return Page(400, "请求无效", "只有 CSV 输出可以分页");
     if (!Owned(number, file, user, failure)) return failure;
+    const int fd = OpenReport((fs::path(folder_) / file).string());
+    if (fd < 0) return Page(404, "报表不存在", "找不到此报表, 可能尚未产生或已被删除");
+    ::close(fd);
     // The page is small and the same for every size of report: the rows come from "/Rows" as the
     // reader pages or searches.
     const std::string rows = "/Rows?job=" + UrlPart(number) + "&file=" + UrlPart(file);

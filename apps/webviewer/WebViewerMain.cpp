@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
     running = &viewer;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    std::cout << "kvtr42-webviewer: http://" << host << ":" << bound << "/ serving " << folder << std::endl;
+    std::cout << "kvtr42-webviewer: http://" << host << ":" << bound << "/ serving " << folder
+              << (database.empty() ? std::string() : " and the jobs of " + znp::storage::DisplayName(database))
+              << (viewer.NeedsLogin() ? " (login needed)" : "") << std::endl;
     viewer.Listen();
     return 0;
 }

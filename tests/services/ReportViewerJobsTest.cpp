@@ -178,6 +178,7 @@ TEST_F(JobSite, OutputsAreServedWithTheirTypesOnlyWhenTheJobListsThem) {
     fs::remove(reports_ / "KVTR420000000800010001A.csv");
     fs::create_symlink("/etc/passwd", reports_ / "KVTR420000000800010001A.csv");
     fs::remove(reports_ / "KVTR420000000900010001A.pdf");
+    fs::remove(reports_ / "KVTR420000000900010001A.csv");
     Start("127.0.0.1");
     struct Case {
         std::string path;
@@ -195,6 +196,9 @@ TEST_F(JobSite, OutputsAreServedWithTheirTypesOnlyWhenTheJobListsThem) {
         // A link in the folder, a file that is gone, names outside the folder or of other kinds.
         {"/Output?job=00000008&file=KVTR420000000800010001A.csv", 404, "", ""},
         {"/Output?job=00000009&file=KVTR420000000900010001A.pdf", 404, "", ""},
+        {"/Table?job=00000009&file=KVTR420000000900010001A.csv", 404, "", ""},
+        {"/Rows?job=00000009&file=KVTR420000000900010001A.csv", 404, "", ""},
+        {"/Table?job=00000008&file=KVTR420000000800010001A.csv", 404, "", ""},
         {"/Output?job=00000007&file=..%2F..%2Fetc%2Fpasswd.pdf", 400, "", ""},
         {"/Output?job=00000007&file=kvtr42.db", 400, "", ""},
         {"/Output?job=1%27%20OR%201&file=KVTR420000000700010001A.pdf", 404, "", ""},
