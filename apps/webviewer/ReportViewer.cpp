@@ -174,7 +174,8 @@ void ReportViewer::Routes() {
     });
     server_->Get("/Rows", [this, reply](const httplib::Request& req, httplib::Response& res) {
         reply(res, Rows(req.get_param_value("job"), req.get_param_value("file"),
-                        req.has_param("from") ? req.get_param_value("from") : "0", req.get_param_value("q"), UserOf(req)));
+                        req.has_param("from") ? req.get_param_value("from") : "0", req.get_param_value("q"), UserOf(req),
+                        req.get_param_value("sort")));
     });
     server_->Get("/Table", [this, reply](const httplib::Request& req, httplib::Response& res) {
         reply(res, Table(req.get_param_value("job"), req.get_param_value("file"), UserOf(req)));
@@ -686,13 +687,18 @@ bool ReadAt(int fd, std::uint64_t offset, std::size_t length, std::string& out) 
 }  // namespace
 
 ReportViewer::Answer ReportViewer::Rows(const std::string& number, const std::string& file, const std::string& from,
-                                        const std::string& search, const std::string& user) {
+                                        const std::string& search, const std::string& user, const std::string& sort) {
     Answer failure;
     if (file.size() < 5 || file.compare(file.size() - 4, 4, ".csv") != 0) return Page(400, "请求无效", "只有 CSV 输出可以分页");
     if (!Owned(number, file, user, failure)) return failure;
     if (from.empty() || from.size() > 9 || !std::all_of(from.begin(), from.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return Page(400, "请求无效", "起始行应为数字");
     if (search.size() > 100) return Page(414, "请求无效", "查询参数过长");
+    const bool descending = !sort.empty() && sort[0] == '-';
+    const std::string column = descending ? sort.substr(1) : sort;
+    if (!sort.empty() && (column.empty() || column.size() > 2 ||
+                          !std::all_of(column.begin(), column.end(), [](char c) { return c >= '0' && c <= '9'; })))
+        return Page(400, "请求无效", "排序应为栏位序号, 倒序前加 \"-\"");
     const std::string path = (fs::path(folder_) / file).string();
     const int opened = OpenReport(path);
     if (opened < 0) return Page(404, "报表不存在", "找不到此报表, 可能尚未产生或已被删除");
@@ -753,7 +759,56 @@ ReportViewer::Answer ReportViewer::Rows(const std::string& number, const std::st
                       ",\"rows\":[";
     long long next = -1;
     int taken = 0;
-    if (search.empty()) {
+    if (!sort.empty()) {
+        // The rows in the column's order: built once per file and column, then a page reads its
+        // rows where they lie.
+        const std::string key = path + "\n" + std::to_string(stamp) + "\n" + std::to_string(size) + "\n" + sort;
+        std::shared_ptr<const std::vector<std::uint32_t>> order;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = sortOrders_.find(key);
+            if (it != sortOrders_.end()) order = it->second;
+        }
+        if (!order) {
+            const std::size_t k = std::stoul(column);
+            std::vector<std::string> keys(rows);
+            std::vector<double> numbers(rows);
+            std::vector<char> numeric(rows);
+            for (std::size_t i = 1; i <= rows;) {
+                const std::size_t chunkStart = i, chunkEnd = std::min(i + 4096, rows + 1);
+                std::string block;
+                if (!ReadAt(*fd, starts[chunkStart], static_cast<std::size_t>(starts[chunkEnd] - starts[chunkStart]), block))
+                    return Page(500, "读取失败", "无法读取报表");
+                for (; i < chunkEnd; ++i) {
+                    auto fields = CsvFields(block.substr(starts[i] - starts[chunkStart], starts[i + 1] - starts[i]));
+                    std::string& text = keys[i - 1];
+                    if (k < fields.size()) text = std::move(fields[k]);
+                    char* end = nullptr;
+                    numbers[i - 1] = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+                    numeric[i - 1] = !text.empty() && end && *end == 0;
+                }
+            }
+            auto built = std::make_shared<std::vector<std::uint32_t>>(rows);
+            for (std::size_t i = 0; i < rows; ++i) (*built)[i] = static_cast<std::uint32_t>(i);
+            // Numbers by value, before texts; texts byte by byte; equal keys keep the report's order.
+            std::stable_sort(built->begin(), built->end(), [&](std::uint32_t a, std::uint32_t b) {
+                if (numeric[a] != numeric[b]) return (numeric[a] > numeric[b]) != descending;
+                if (numeric[a]) return descending ? numbers[b] < numbers[a] : numbers[a] < numbers[b];
+                return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+            });
+            order = built;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (sortOrders_.size() >= 16) sortOrders_.clear();
+            sortOrders_[key] = order;
+        }
+        std::size_t p = std::min(first, rows);
+        for (; p < rows && taken < kRowsPerPage; ++p) {
+            if (!lineAt((*order)[p] + 1)) return Page(500, "读取失败", "无法读取报表");
+            if (!search.empty() && line.find(search) == std::string::npos) continue;
+            out += (taken++ ? "," : "") + JsonRow(CsvFields(line));
+        }
+        if (p < rows) next = static_cast<long long>(p);
+    } else if (search.empty()) {
         // The page's lines are one range of the file: one read.
         const std::size_t begin = std::min(first, rows) + 1, end = std::min(first + kRowsPerPage, rows) + 1;
         std::string block;
@@ -804,15 +859,16 @@ ReportViewer::Answer ReportViewer::Table(const std::string& number, const std::s
              "<button id=\"next\">下一页</button> <span id=\"where\"></span> <a href=\"/\">报表清单</a></p>\n"
              "<table id=\"rows\" border=\"1\" cellpadding=\"3\"></table>\n<script>\n"
              "const base = " + Json(rows) + ";\n"
-             "let from = 0, back = [], next = -1;\n"
+             "let from = 0, back = [], next = -1, sort = '';\n"
              "function cell(tag, text) { const c = document.createElement(tag); c.textContent = text; return c; }\n"
              "async function show(start) {\n"
              "  const q = document.getElementById('q').value;\n"
-             "  const r = await fetch(base + '&from=' + start + '&q=' + encodeURIComponent(q));\n"
+             "  const r = await fetch(base + '&from=' + start + '&sort=' + sort + '&q=' + encodeURIComponent(q));\n"
              "  if (!r.ok) { document.getElementById('where').textContent = r.status; return; }\n"
              "  const d = await r.json(); from = start; next = d.next;\n"
              "  const t = document.getElementById('rows'); t.replaceChildren();\n"
-             "  const h = t.insertRow(); d.head.forEach(x => h.appendChild(cell('th', x)));\n"
+             "  const h = t.insertRow(); d.head.forEach((x, k) => { const c = h.appendChild(cell('th', x)); c.style.cursor = 'pointer';\n"
+             "    c.onclick = () => { sort = sort === String(k) ? '-' + k : String(k); back = []; show(0); }; });\n"
              "  d.rows.forEach(row => { const tr = t.insertRow(); row.forEach(x => tr.appendChild(cell('td', x))); });\n"
              "  document.getElementById('where').textContent = '共 ' + d.total + ' 行, 自第 ' + (start + 1) + ' 行';\n"
              "}\n"

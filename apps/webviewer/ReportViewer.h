@@ -83,8 +83,10 @@ public:
     // "head":[...],"rows":[[...],...],"next":N} - rows From.. of those containing Search ("" = all);
     // Next is where the following page starts (-1 at the end). The file is read where the page
     // lies (a line index kept per file), never whole per request.
+    // Sort: a column's number ("-" before it: descending); rows then come in that column's order,
+    // numbers by value (an order kept per file and column).
     Answer Rows(const std::string& number, const std::string& file, const std::string& from, const std::string& search,
-                const std::string& user);
+                const std::string& user, const std::string& sort = std::string());
     // A page that shows a CSV output through Rows, 50 rows at a time, with a search field.
     Answer Table(const std::string& number, const std::string& file, const std::string& user);
     // Whether requests need a login (after Bind).
@@ -114,6 +116,7 @@ private:
         std::vector<std::uint64_t> Starts;
     };
     std::map<std::string, std::shared_ptr<const LineIndex>> lineIndexes_;
+    std::map<std::string, std::shared_ptr<const std::vector<std::uint32_t>>> sortOrders_;
 
     std::shared_ptr<const std::string> Load(const std::string& path, Answer& failure, std::shared_ptr<int>& fd,
                                             const SiteTexts& texts);

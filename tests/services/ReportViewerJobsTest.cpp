@@ -301,6 +301,12 @@ TEST_F(JobSite, AMillionRowReportIsPagedAndSearchedFromItsCsv) {
         {"from=5000000", "\"rows\":[],\"next\":-1}"},
         {"from=0&q=RM01-765432%2C", "\"rows\":[[\"RM01-765432\""},
         {"from=0&q=%3C%2Fscript%3E", "\"rows\":[],\"next\":-1}"},
+        // Sorted by the order column descending (texts), by the customer number: the first sort
+        // builds the order, then pages read their rows.
+        {"from=0&sort=-0", "\"rows\":[[\"RM01-999999\",\"C528\",\"none\"],[\"RM01-999998\","},
+        {"from=0&sort=-0", "\"rows\":[[\"RM01-999999\",\"C528\",\"none\"],[\"RM01-999998\","},
+        {"from=999999&sort=-0", "\"rows\":[[\"RM01-0\","},
+        {"from=0&sort=2&q=RM01-12345%2C", "\"rows\":[[\"RM01-12345\",\"C621\",\"none\"]],\"next\":-1}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -314,11 +320,11 @@ TEST_F(JobSite, AMillionRowReportIsPagedAndSearchedFromItsCsv) {
         EXPECT_NE(answer->body.find(c.has), std::string::npos) << answer->body.substr(0, 300);
         EXPECT_LT(answer->body.size(), 64u * 1024);
         // A search over the whole file reads it; paging reads one range.
-        if (c.query.find("q=") == std::string::npos) {
+        if (c.query.find("q=") == std::string::npos && c.query.find("sort") == std::string::npos) {
             EXPECT_LT(tookMs, 50);
         }
     }
-    for (const std::string bad : {"from=-1", "from=x", "from=1e3"}) {
+    for (const std::string bad : {"from=-1", "from=x", "from=1e3", "sort=a", "sort=-", "sort=100", "sort=1%3B"}) {
         auto answer = Get("/Rows?job=00000007&file=KVTR420000000700010001A.csv&" + bad);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 400) << bad;
