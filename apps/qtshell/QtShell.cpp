@@ -36,6 +36,7 @@
 #include "view/qt/FormWindows.h"
 #include "view/qt/PopupMenus.h"
 #include "view/qt/QtDialogs.h"
+#include "view/qt/RequestsShell.h"
 #include "view/qt/ViewText.h"
 
 namespace {
@@ -91,6 +92,8 @@ QString JobSummary(const Variant& jobNo, const std::string& codePage) {
             if (entry.path().filename().string().find(number) != std::string::npos)
                 text += QObject::tr("\nReport: %1").arg(QString::fromStdString(entry.path().string()));
     }
+    text += QObject::tr("\nYou will be told when it is ready (the message center); find it and open its report under "
+                        "\"My requests\" (Ctrl+Shift+J) or in the web report viewer.");
     return text;
 }
 
@@ -171,6 +174,12 @@ int main(int argc, char** argv) {
               << " ms" << std::endl;
     if (!view->Placeholders().empty()) std::cout << view->Placeholders().size() << " controls drawn as placeholders" << std::endl;
     if (!options.captions.empty()) ApplyCaptions(*form, options.captions, codePage);
+    try {
+        znp::view::AttachRequests(*view->Window(), znp::CreateOleObject("ReportCounterS.dmReportCounter"),
+                                  options.hostArgs[0], codePage);
+    } catch (const std::exception& e) {
+        std::cerr << "no report server for \"My requests\": " << e.what() << "\n";
+    }
 
     // Messages the model posts outside user actions (releases, quick picks) are delivered here.
     QTimer pump;
