@@ -42,6 +42,7 @@
 #include "view/qt/FormWindows.h"
 #include "view/qt/PopupMenus.h"
 #include "view/qt/QtDialogs.h"
+#include "view/qt/RequestsShell.h"
 #include "view/qt/ViewText.h"
 
 namespace {
@@ -114,6 +115,10 @@ QString JobSummary(const Variant& jobNo, const Language& lang) {
     if (!written)
         text += lang.Say(u"\n报表完成后写在: %1", u"\n報表完成後寫在: %1", "\nThe report will be written to: %1")
                     .arg(QString::fromStdString((folder / ("KVTR42" + job + number + "*")).string()));
+    text += lang.Say(u"\n报表完成时消息中心会通知您; 在\"我的请求\" (Ctrl+Shift+J) 或网页报表中可以找到并打开它。",
+                     u"\n報表完成時訊息中心會通知您; 在\"我的請求\" (Ctrl+Shift+J) 或網頁報表中可以找到並開啟它。",
+                     "\nYou will be told when it is ready (message center); find and open it under \"My Requests\" "
+                     "(Ctrl+Shift+J) or in the web report viewer.");
     return text;
 }
 
@@ -317,6 +322,12 @@ int main(int argc, char** argv) {
               << " ms" << std::endl;
     if (!view->Placeholders().empty()) std::cout << view->Placeholders().size() << " controls drawn as placeholders" << std::endl;
     if (!options.captions.empty()) ApplyCaptions(*form, options.captions, codePage);
+    try {
+        znp::view::AttachRequests(*view->Window(), znp::CreateOleObject("ReportCounterS.dmReportCounter"),
+                                  options.hostArgs[0], codePage);
+    } catch (const std::exception& e) {
+        std::cerr << "no report server for \"My requests\": " << e.what() << "\n";
+    }
 
     // Messages the model posts outside user actions (releases, quick picks) are delivered here.
     QTimer pump;

@@ -143,6 +143,12 @@ constexpr const char* kOutboxColumns =
 
 }  // namespace
 
+// For the listings of JobStoreRequests.cpp, which read the same rows.
+const char* JobColumnList() { return kJobColumns; }
+const char* OutboxColumnList() { return kOutboxColumns; }
+JobInfo ReadJobRow(const Statement& s) { return ReadJob(s); }
+OutboxRecord ReadOutboxRow(const Statement& s) { return ReadOutbox(s); }
+
 std::shared_ptr<JobStore> JobStore::Instance() {
     // SQLite has one writer at a time: one connection serves every server object of the process.
     // A PostgreSQL server takes writers side by side, so the objects of an application server's

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ inline constexpr const char* kScheduled = "Scheduled";    // periodic, waiting f
 inline constexpr const char* kDone = "Done";
 inline constexpr const char* kFailed = "Failed";
 inline constexpr const char* kCancelled = "Cancelled";
+inline constexpr const char* kPaused = "Paused";  // periodic, held by its owner: no runner takes it
 }  // namespace status
 
 struct JobInfo {
@@ -198,6 +200,24 @@ public:
     bool MailFailed(const OutboxRecord& held, const std::string& error, double nextTry);
     bool MailRefused(const OutboxRecord& held, const std::string& error);
 
+    // "My requests" and the message center (JobStoreRequests.cpp). The jobs of one user, newest
+    // first, each with the moment it was submitted.
+    std::vector<std::pair<JobInfo, double>> ListOf(const std::string& user, int limit, int offset);
+    int CountOf(const std::string& user);
+    // A periodic job held (no runner takes it while paused) and let go again: "" or the reason.
+    std::string Pause(const std::string& number, double now);
+    std::string Resume(const std::string& number, double now);
+    // The unread notices of an on-screen recipient (the message channel of the recipient list),
+    // oldest first, each with the job's program ("" and false when the job was deleted since).
+    struct Notice {
+        OutboxRecord Record;
+        std::string ProgramId;
+        bool JobKnown = false;
+    };
+    std::vector<Notice> NoticesFor(const std::string& user);
+    // "" or the reason of refusal: only the recipient marks a notice read, once.
+    std::string MarkNoticeRead(std::int64_t id, const std::string& user, double now);
+
 private:
     std::mutex mutex_;
     std::string path_;
@@ -225,6 +245,10 @@ private:
 };
 
 std::string JoinLines(const std::vector<std::string>& lines);
+const char* JobColumnList();
+const char* OutboxColumnList();
+JobInfo ReadJobRow(const storage::Statement& s);
+OutboxRecord ReadOutboxRow(const storage::Statement& s);
 std::vector<std::string> SplitLines(const std::string& text);
 
 }  // namespace znp::report

@@ -15,6 +15,7 @@ using protocol::DbText;
 ReportServer::ReportServer() : store_(JobStore::Instance()) {
     RegisterJobCalls();
     RegisterSchemeCalls();
+    RegisterRequestCalls();
 }
 
 void ReportServer::RegisterJobCalls() {
@@ -40,6 +41,7 @@ Variant ReportServer::Queue(const Variant& package, const std::string& kind, con
         lastError_ = std::string("报表请求格式错误: ") + e.what();
         return std::string("ERROR");
     }
+    if (user_.empty()) user_ = request.Env.UserId;
     const double now = EpochNow();
     // A request for a set time (and every periodic one) waits for its start moment; a start
     // moment that cannot be read counts as now.

@@ -19,6 +19,12 @@
 //   GetRecords(Provider) -> SchemeTable   the provider's records, row 0 the field names
 //   GetJob(JobNo) -> JobRecord            Empty for an unknown number
 //   property JobCount
+// "My requests" and the message center (ReportServerRequests.cpp); a connection serves one user,
+// the first one it names (here or in a request's environment), and refuses calls for another:
+//   ListJobs(User, Limit, Offset) -> [JobListRow..]   newest first (Kvtr42C/JobList.h)
+//   JobCountOf(User) -> count
+//   JobHistory(JobNo) -> [JobRunRow..]   CancelJob, RerunJob, PauseJob, ResumeJob(JobNo) -> "" or why
+//   NewNotices(User) -> [NoticeRow..]    MarkNoticeRead(Id) -> "" or why
 // Job numbers are eight digits counting from 00000001.
 #pragma once
 
@@ -44,6 +50,13 @@ private:
     std::string schemeUser_;
     std::string schemeProgram_;
     bool schemesLoaded_ = false;
+    std::string user_;  // the user this connection serves, once named
+
+    void RegisterRequestCalls();
+    // Binds the connection to User on first use; raises EOleError for another user.
+    void RequireUser(const std::string& user);
+    // The bound user's job Number; raises EOleError when it is none of theirs.
+    void RequireOwnJob(const std::string& number);
 
     void RegisterJobCalls();
     void RegisterSchemeCalls();

@@ -47,6 +47,11 @@ const storage::SchemaSteps& Migrations() {
         // holds a pending notice (its NEXT_TRY is then the end of that hold).
         "ALTER TABLE RS_JOB ADD COLUMN CLAIM_GEN INTEGER NOT NULL DEFAULT 0;"
         "ALTER TABLE RS_OUTBOX ADD COLUMN CLAIM_OWNER TEXT;",
+        // 3: "my requests" and the message center. READ_AT marks a notice its recipient has seen;
+        // the indexes serve the list of one user's jobs and one recipient's unread notices.
+        "ALTER TABLE RS_OUTBOX ADD COLUMN READ_AT REAL;"
+        "CREATE INDEX RS_JOB_USER ON RS_JOB (USER_ID, JOB_NO);"
+        "CREATE INDEX RS_OUTBOX_UNREAD ON RS_OUTBOX (RECIPIENT_ID) WHERE READ_AT IS NULL;",
     }, {
         "CREATE TABLE IF NOT EXISTS CONSAVE (NCONDITION BYTEA NOT NULL, CREATOR BYTEA NOT NULL, "
         "  PROGRAMME BYTEA NOT NULL, SCONDITION BYTEA, VCONDITION BYTEA, CREATE_DATE BYTEA, "
@@ -78,6 +83,10 @@ const storage::SchemaSteps& Migrations() {
         // one after the other under a lock; it goes on from the highest number already given.
         "CREATE SEQUENCE RS_JOB_NO_SEQ;"
         "SELECT setval('RS_JOB_NO_SEQ', COALESCE((SELECT MAX(CAST(JOB_NO AS BIGINT)) FROM RS_JOB), 0) + 1, false);",
+        // 4: "my requests" and the message center (step 3 of the SQLite list).
+        "ALTER TABLE RS_OUTBOX ADD COLUMN READ_AT DOUBLE PRECISION;"
+        "CREATE INDEX RS_JOB_USER ON RS_JOB (USER_ID, JOB_NO);"
+        "CREATE INDEX RS_OUTBOX_UNREAD ON RS_OUTBOX (RECIPIENT_ID) WHERE READ_AT IS NULL;",
     }};
     return migrations;
 }

@@ -1,0 +1,106 @@
+#include "MessageCenter.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Clock.h"
+#include "runtime/TrovaneINI.h"
+
+namespace znp {
+
+namespace {
+
+constexpr double kMinute = 1.0 / (24 * 60);  // in OLE days
+
+bool Switch(const std::string& text) {
+    std::string t;
+    for (const char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) t += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t == "1" || t == "Y" || t == "YES" || t == "TRUE";
+}
+
+}  // namespace
+
+MessageCenterSettings MessageCenterSettings::FromTexts(const std::string& autoCheck, const std::string& interval,
+                                                       const std::string& popup, const std::string& loginCheck) {
+    MessageCenterSettings s;
+    s.AutoCheck = Switch(autoCheck);
+    s.Popup = Switch(popup);
+    s.LoginCheck = Switch(loginCheck);
+    // A client asking the server in a tight loop helps nobody: less than a minute counts as one.
+    s.IntervalMinutes = 1;
+    std::size_t used = 0;
+    try {
+        const long minutes = std::stol(interval, &used);
+        if (used == interval.size() && minutes >= 1) s.IntervalMinutes = static_cast<int>(std::min(minutes, 24L * 60));
+    } catch (const std::exception&) {
+    }
+    return s;
+}
+
+MessageCenterSettings MessageCenterSettings::From(const TTrovaneIniC& settings) {
+    return FromTexts(settings.AutoCheckNewMsg(), settings.CheckInterval(), settings.PopupMsg(), settings.LoginCheck());
+}
+
+MessageCenter::MessageCenter(MessageCenterSettings settings, NoticeSource source)
+    : settings_(settings), source_(std::move(source)) {}
+
+std::vector<protocol::NoticeRow> MessageCenter::Start() {
+    PlanNext();
+    return settings_.LoginCheck ? Check() : std::vector<protocol::NoticeRow>{};
+}
+
+bool MessageCenter::Due() const { return next_ && Now() >= *next_; }
+
+std::vector<protocol::NoticeRow> MessageCenter::Tick() {
+    if (!Due()) return {};
+    PlanNext();
+    return Check();
+}
+
+std::vector<protocol::NoticeRow> MessageCenter::CheckNow() { return Check(); }
+
+void MessageCenter::PlanNext() {
+    if (settings_.AutoCheck) next_ = Now() + settings_.IntervalMinutes * kMinute;
+    else next_.reset();
+}
+
+std::vector<protocol::NoticeRow> MessageCenter::Check() {
+    std::vector<protocol::NoticeRow> fresh;
+    try {
+        fresh = source_.Fetch();
+        lastError_.clear();
+    } catch (const std::exception& e) {
+        // Nothing is lost: the notices stay unread on the server for the next check.
+        lastError_ = e.what();
+        return {};
+    }
+    std::vector<protocol::NoticeRow> show;
+    for (const protocol::NoticeRow& n : fresh) {
+        const bool known = std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return p.Id == n.Id; });
+        if (!known) pending_.push_back(n);
+        // A notice popped up once is not popped up again while the person has not seen it.
+        if (settings_.Popup && popped_.insert(n.Id).second) show.push_back(n);
+    }
+    return show;
+}
+
+std::string MessageCenter::Seen(std::int64_t id) {
+    const std::string refused = source_.MarkRead ? source_.MarkRead(id) : std::string();
+    popped_.erase(id);
+    if (!refused.empty()) return refused;
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [id](const auto& p) { return p.Id == id; }),
+                   pending_.end());
+    return "";
+}
+
+std::string NoticeText(const protocol::NoticeRow& n) {
+    const bool done = n.Status == "Done";
+    std::string text = "报表 " + (n.Program.empty() ? std::string("?") : n.Program) + " (工作编号 " + n.Number + ") " +
+                       (done ? "已完成" : "失败");
+    if (!done && !n.Detail.empty()) text += ": " + n.Detail;
+    if (!n.JobKnown) text += " (此工作已被删除)";
+    return text;
+}
+
+}  // namespace znp

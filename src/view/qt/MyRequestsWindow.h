@@ -1,0 +1,45 @@
+// "My requests": the person's jobs, newest first, through the report server object (local or
+// remote): open an output, cancel, run again, pause and resume a periodic job, and a job's
+// history of runs below the list. What the server refuses is shown in the window's message line.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "Kvtr42C/JobList.h"
+#include "Kvtr42C/Variant.h"
+
+class QLabel;
+class QTableWidget;
+class QPushButton;
+
+namespace znp::view {
+
+class MyRequestsWindow : public QDialog {
+public:
+    // Server: a "ReportCounterS.dmReportCounter" object; User: whose jobs.
+    MyRequestsWindow(Variant server, std::string user, std::string codePage, QWidget* parent = nullptr);
+
+    void Refresh();
+    // The job number of the selected row, "" for none.
+    std::string SelectedJob() const;
+    QTableWidget* Jobs() const { return jobs_; }
+    QTableWidget* History() const { return history_; }
+    QLabel* Message() const { return message_; }
+
+private:
+    Variant server_;
+    std::string user_, codePage_;
+    std::vector<protocol::JobListRow> rows_;
+    QTableWidget* jobs_ = nullptr;
+    QTableWidget* history_ = nullptr;
+    QLabel* message_ = nullptr;
+
+    QPushButton* Button(const char* name, const QString& caption);
+    void Change(const char* call);
+    void ShowHistory();
+    void OpenOutput();
+    void Say(const QString& text);
+};
+
+}  // namespace znp::view
