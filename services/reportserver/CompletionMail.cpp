@@ -237,8 +237,15 @@ std::string CompletionMailText(const std::string& from, const OutboxRecord& r, c
     text += "From: " + CheckedAddress(from) + "\r\n";
     // The name always as encoded words: a quote or bracket in it could otherwise name another
     // address.
-    const std::string name = OneLine(Utf8(r.To.Name));
-    text += "To: " + (name.empty() ? std::string() : EncodedWords(name) + " ") + "<" + CheckedAddress(r.To.Mail) + ">\r\n";
+    // One encoded word (36 bytes of the name): readers may put spaces between adjacent words of
+    // a name.
+    std::string name = OneLine(Utf8(r.To.Name));
+    if (name.size() > 36) {
+        std::size_t end = 36;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+        name.resize(end);
+    }
+    text += "To: " + (name.empty() ? std::string() : EncodedWords(name) + "\r\n ") + "<" + CheckedAddress(r.To.Mail) + ">\r\n";
     text += "Subject: " + EncodeHeaderText(subject) + "\r\n";
     text += "Date: " + MailDate(now) + "\r\n";
     text += "Message-ID: <kvtr42-notice-" + std::to_string(r.Id) + "@reportserver>\r\n";

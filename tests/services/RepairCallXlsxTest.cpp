@@ -45,7 +45,8 @@ std::vector<Sheet> ReadWorkbook(const fs::path& path) {
         "        out.write('R\\t' + '\\t'.join(cell(c.value) for c in row) + '\\n')\n";
     const fs::path scriptFile = path.parent_path() / "read-workbook.py";
     std::ofstream(scriptFile) << script;
-    const std::string command = "python3 '" + scriptFile.string() + "' '" + path.string() + "' 2>&1";
+    // Debian's interpreter, which has the Debian reader (python3-openpyxl).
+    const std::string command = "/usr/bin/python3 '" + scriptFile.string() + "' '" + path.string() + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -94,7 +95,7 @@ protected:
 TEST_F(RepairCallXlsx, TheWorkbookHoldsTheCsvRowsAsTypedCells) {
     Conditions conditions;
     conditions.Details = "Y";
-    run_.Conditions = repaircalls::ReadConditions(conditions.Values(), "B");
+    run_.Conditions = repaircalls::ReadConditions(conditions.Values(), "A");
     const auto result = repaircalls::RunReport(db_, run_);
     ASSERT_EQ(result.Xlsx, run_.Folder + "/" + run_.BaseName + ".xlsx");
     // The status text names the workbook, so the job's outputs list it.
