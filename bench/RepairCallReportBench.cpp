@@ -1,10 +1,11 @@
-// repaircall_report_bench [--orders N[,N...]] [--folder DIR] [--full] [--viewer-seconds S]
+// repaircall_report_bench [--orders N[,N...]] [--folder DIR] [--full] [--xlsx] [--viewer-seconds S]
 //
 // For each order count: generates the orders (seed 42) into DIR/bench-N.db unless it is there,
 // then measures
 //   - the report without details written as CSV (the rows streamed through the same query and
 //     writer as the server module) against `sqlite3 -csv` running the same SELECT into a file;
 //   - with --full, the report with all three outputs (PDF, HTML, CSV);
+//   - with --xlsx, the report as the Excel workbook alone (its sheets and size);
 //   - the peak resident memory of each report run (the peak is reset before it);
 // and finally the web viewer: requests per second for a cached report page on loopback.
 #include <httplib.h>
@@ -63,7 +64,7 @@ repaircalls::ReportConditions AllOrders(const std::string& layout) {
     return repaircalls::ReadConditions(v, layout);
 }
 
-void Report(const std::string& dbPath, long orders, const fs::path& folder, bool full) {
+void Report(const std::string& dbPath, long orders, const fs::path& folder, bool full, bool xlsx) {
     storage::Database db(dbPath);
     repaircalls::ReportRun run;
     run.Conditions = AllOrders("B");
@@ -106,6 +107,15 @@ void Report(const std::string& dbPath, long orders, const fs::path& folder, bool
         std::printf("orders %8ld  report PDF+HTML+CSV %.3f s (peak RSS %ld kB; PDF %ju bytes, HTML %ju bytes)\n", orders,
                     Seconds(start), PeakMemoryKb(), static_cast<std::uintmax_t>(fs::file_size(result.Pdf)),
                     static_cast<std::uintmax_t>(fs::file_size(result.Html)));
+    }
+    if (xlsx) {
+        run.Outputs = repaircalls::ReportOutputs{false, false, false, false, true};
+        run.BaseName = "bench-" + std::to_string(orders) + "-XLSX";
+        ResetPeakMemory();
+        start = Now();
+        result = repaircalls::RunReport(db, run);
+        std::printf("orders %8ld  report XLSX only %.3f s (peak RSS %ld kB; %ju bytes)\n", orders, Seconds(start), PeakMemoryKb(),
+                    static_cast<std::uintmax_t>(fs::file_size(result.Xlsx)));
     }
     std::fflush(stdout);
 }
@@ -156,7 +166,7 @@ void Viewer(const fs::path& folder, double seconds) {
 int main(int argc, char** argv) {
     std::vector<long> counts = {100000, 1000000};
     fs::path folder = fs::temp_directory_path() / "kvtr42-bench";
-    bool full = false;
+    bool full = false, xlsx = false;
     double viewerSeconds = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -168,10 +178,12 @@ int main(int argc, char** argv) {
             folder = argv[++i];
         } else if (arg == "--full") {
             full = true;
+        } else if (arg == "--xlsx") {
+            xlsx = true;
         } else if (arg == "--viewer-seconds" && i + 1 < argc) {
             viewerSeconds = std::atof(argv[++i]);
         } else {
-            std::cerr << "usage: repaircall_report_bench [--orders N[,N...]] [--folder DIR] [--full] [--viewer-seconds S]\n";
+            std::cerr << "usage: repaircall_report_bench [--orders N[,N...]] [--folder DIR] [--full] [--xlsx] [--viewer-seconds S]\n";
             return 2;
         }
     }
@@ -184,7 +196,7 @@ int main(int argc, char** argv) {
             repaircalls::GenerateDemoData(generate, {n, 42});
             std::printf("generated %ld orders in %.1f s\n", n, Seconds(start));
         }
-        Report(db, n, folder, full);
+        Report(db, n, folder, full, xlsx);
     }
     if (viewerSeconds > 0) Viewer(folder, viewerSeconds);
     return 0;

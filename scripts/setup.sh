@@ -20,6 +20,8 @@ packages+=(python3)
 # PostgreSQL as the shared store of several application servers and runners (libpq), and the
 # server the tests and the deployment script start in folders of their own.
 packages+=(libpq-dev postgresql)
+# The repair-call list's Excel workbook, and what its tests read the workbook back with.
+packages+=(libxlsxwriter-dev python3-openpyxl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,8 @@
 // output kinds of its request (bit 1 report file, 2 web page, 4 direct print); a job the server
 // does not know, and a direct query without a job, get the report file and the web page. The
 // web report's run (kind "CR") always writes the web page, which the browser is about to open.
-// The CSV is always written.
+// The CSV is always written; the Excel workbook of the rows beside it when the installation's
+// "hostdata.ini" asks for it ([Report] Xlsx=1).
 // A job registered with the report server names its files after the web report's main table
 // ("KVTR42" + job number + report number + layout code), so the web viewer finds them; a direct
 // query without a job gets a name of its own. The status text says how many orders were listed
@@ -45,6 +46,11 @@ std::string InstallationCodePage() {
     std::string machine = znp::AnsiCodePage();
     if (machine != "936" && machine != "950") machine = "437";
     return znp::IniFile((fs::path(InstallationFolder()) / "TrovaneC.ini").string()).ReadString("CodePage", "UICodePage", machine);
+}
+
+// Whether the installation wants the Excel workbook beside the CSV.
+bool XlsxWanted() {
+    return znp::IniFile((fs::path(InstallationFolder()) / "hostdata.ini").string()).ReadBool("Report", "Xlsx", false);
 }
 
 std::string TodayText() {
@@ -143,6 +149,7 @@ private:
         const int kinds = registered ? RequestedOutputKinds(job) : 0;
         if (kinds != 0) run.Outputs = ReportOutputs{(kinds & 1) != 0, (kinds & 2) != 0, true, (kinds & 4) != 0};
         if (kind == "CR") run.Outputs.Html = true;
+        run.Outputs.Xlsx = XlsxWanted();
         run.BaseName = registered ? SafeFileName("KVTR42" + job + report + run.Conditions.Layout) : DirectName(run.Conditions.Layout);
 
         const std::string path = znp::storage::InstallationDatabasePath();

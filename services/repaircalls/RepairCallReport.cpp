@@ -126,6 +126,10 @@ ReportResult RunReport(storage::Database& db, const ReportRun& run) {
         result.Csv = base + ".csv";
         sinks.push_back(MakeCsvWriter(pending.Add(result.Csv)));
     }
+    if (run.Outputs.Xlsx) {
+        result.Xlsx = base + ".xlsx";
+        sinks.push_back(MakeXlsxWriter(pending.Add(result.Xlsx)));
+    }
 
     OrderQuery query(db, c);
     storage::Transaction snapshot(db, storage::Transaction::Kind::Deferred);
@@ -169,6 +173,7 @@ std::string ReportResult::StatusText(ReportLanguage language) const {
     if (!Pdf.empty()) text += "\n" + std::string(l.ReportFile) + sep + Pdf;
     if (!Html.empty()) text += "\n" + std::string(l.WebPage) + sep + Html;
     if (!Csv.empty()) text += "\nCSV" + sep + Csv;
+    if (!Xlsx.empty()) text += "\nXLSX" + sep + Xlsx;
     if (!Printed.empty()) text += "\n" + std::string(l.Printed) + sep + Printed;
     return text;
 }

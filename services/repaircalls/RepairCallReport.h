@@ -15,6 +15,7 @@ struct ReportOutputs {
     bool Html = true;
     bool Csv = true;
     bool Print = false;  // the PDF to the print system ("lp"), else into the spool folder
+    bool Xlsx = false;   // the Excel workbook of the rows, beside the CSV
 };
 
 struct ReportRun {
@@ -32,7 +33,7 @@ struct ReportRun {
 struct ReportResult {
     long Orders = 0;
     long Lines = 0;
-    std::string Pdf, Html, Csv;  // the paths written ("" when not asked)
+    std::string Pdf, Html, Csv, Xlsx;  // the paths written ("" when not asked)
     std::string Printed;         // what printing did, in words
     // "叫修单列表: 共列出 N 张叫修单 ..." with the files, in code page 936 and in Language.
     std::string StatusText(ReportLanguage language = ReportLanguage::Simplified) const;

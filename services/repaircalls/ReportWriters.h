@@ -45,6 +45,10 @@ public:
 std::unique_ptr<ReportSink> MakeCsvWriter(const std::string& path);
 std::unique_ptr<ReportSink> MakeHtmlWriter(const std::string& path);
 std::unique_ptr<ReportSink> MakePdfWriter(const std::string& path);
+// The workbook's sheets hold RowsPerSheet rows each, the head row included (the tests make it
+// small to see the rows go on in the next sheet).
+constexpr long kXlsxRowsPerSheet = 1048576;
+std::unique_ptr<ReportSink> MakeXlsxWriter(const std::string& path, long rowsPerSheet = kXlsxRowsPerSheet);
 
 // A buffered output file that remembers a failed write.
 class OutFile {

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CompletionMail.h"
 #include "JobSchedule.h"
 #include "Kvtr42C/SvrController.h"
 #include "ServerDatabase.h"
@@ -709,7 +710,10 @@ RunOutcome JobRunner::Run(const JobClaim& claim) {
 
 int JobRunner::DeliverMail() {
     if (options_.MailServer.empty()) return 0;
-    return DeliverMail([this](const OutboxRecord& r) { return SendMailSmtp(options_.MailServer, options_.MailFrom, r); });
+    return DeliverMail([this](const OutboxRecord& r) {
+        return SendMailSmtp(options_.MailServer, options_.MailFrom, r,
+                            CompletionMailText(options_.MailFrom, r, store_.Get(r.JobNo), MailSite::Installed(), Now()));
+    });
 }
 
 int JobRunner::DeliverMail(const MailSender& send) {

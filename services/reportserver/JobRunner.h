@@ -101,6 +101,8 @@ std::vector<std::string> OutputFilesOf(const std::string& statusText);
 // Sends a notification mail through libcurl's SMTP, with bounded waits: 10 s to connect, 15 s for
 // the greeting and each answer, 60 s in all. Refuses (unsent) a recipient or sender address that
 // is not one plain address.
-std::string SendMailSmtp(const std::string& server, const std::string& from, const OutboxRecord& record);
+// Message: the whole mail; "" composes the completion mail without the job's record.
+std::string SendMailSmtp(const std::string& server, const std::string& from, const OutboxRecord& record,
+                         const std::string& message = std::string());
 
 }  // namespace znp::report

@@ -1,11 +1,14 @@
-// Completion notices: the recipient list of a request and the mail that tells a recipient.
+// Completion notices: the recipient list of a request and the mail transport that tells a
+// recipient (the mail itself: CompletionMail).
 #include <curl/curl.h>
 
 #include <cstring>
 #include <pugixml.hpp>
 
+#include "CompletionMail.h"
 #include "JobRunner.h"
 #include "JobSchedule.h"
+#include "ServerDatabase.h"
 
 namespace znp::report {
 
@@ -48,26 +51,15 @@ std::size_t ReadUpload(char* buffer, std::size_t size, std::size_t count, void* 
     return n;
 }
 
-std::string MailText(const std::string& from, const OutboxRecord& r) {
-    const bool ok = r.JobStatus == status::kDone;
-    std::string text = "From: " + from + "\r\nTo: " + r.To.Mail + "\r\nSubject: 报表工作 " + r.JobNo +
-                       (ok ? " 已完成" : " 失败") + "\r\nContent-Type: text/plain; charset=GBK\r\n\r\n";
-    text += "工作编号: " + r.JobNo + " (第 " + std::to_string(r.Run) + " 次)\r\n";
-    text += "状态: " + r.JobStatus + "\r\n";
-    text += "时间: " + LocalMomentText(r.Created) + "\r\n";
-    if (!r.Detail.empty()) text += r.Detail + "\r\n";
-    for (const std::string& file : r.Outputs) text += file + "\r\n";
-    return text;
-}
-
 }  // namespace
 
-std::string SendMailSmtp(const std::string& server, const std::string& from, const OutboxRecord& record) {
+std::string SendMailSmtp(const std::string& server, const std::string& from, const OutboxRecord& record,
+                         const std::string& message) {
     if (const std::string refused = MailAddressError(record.To.Mail); !refused.empty()) return refused;
     if (const std::string refused = MailAddressError(from); !refused.empty()) return "the sender: " + refused;
     CURL* curl = curl_easy_init();
     if (!curl) return "libcurl cannot start";
-    Upload upload{MailText(from, record)};
+    Upload upload{message.empty() ? CompletionMailText(from, record, std::nullopt, MailSite::Installed(), EpochNow()) : message};
     curl_slist* to = curl_slist_append(nullptr, ("<" + record.To.Mail + ">").c_str());
     curl_easy_setopt(curl, CURLOPT_URL, server.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());

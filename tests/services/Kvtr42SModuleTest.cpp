@@ -126,6 +126,28 @@ TEST_F(Kvtr42SModule, AJobLeavesPdfHtmlAndCsvNamedAfterItsMainTable) {
     EXPECT_EQ(lines[2], "RM02,20260103001" + std::string(13, ',') + Utf8("1,P-1111,定影组件,3,10.00,30.00\r"));
 }
 
+// The Excel workbook is written only when the installation's settings ask for it, beside the CSV,
+// and the status text names it (the job's outputs are read from there).
+TEST_F(Kvtr42SModule, TheWorkbookFollowsTheInstallationsSetting) {
+    struct Case {
+        const char* settings;
+        bool written;
+    };
+    const Case cases[] = {{"", false}, {"[Report]\nXlsx=0\n", false}, {"[Report]\nXlsx=1\n", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        std::ofstream(dir_.Path() / "hostdata.ini") << c.settings;
+        const std::string job = "0000001" + std::to_string(++n);
+        bool failed = true;
+        const std::string status = Run(Job(job, "B", Conditions().Values()), failed);
+        ASSERT_FALSE(failed) << status;
+        const std::string xlsx = (Reports() / ("KVTR42" + job + job + "0001B.xlsx")).string();
+        EXPECT_EQ(fs::is_regular_file(xlsx), c.written) << c.settings;
+        EXPECT_EQ(status.find("XLSX: " + xlsx) != std::string::npos, c.written) << status;
+        EXPECT_TRUE(fs::is_regular_file(Reports() / ("KVTR42" + job + job + "0001B.csv")));
+    }
+}
+
 TEST_F(Kvtr42SModule, NoMatchingOrdersIsAReportThatSaysSo) {
     Conditions c;
     c.Customers = Conditions::List({"C999"});

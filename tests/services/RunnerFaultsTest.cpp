@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "CompletionMail.h"
 #include "JobRunnerFixture.h"
 
 namespace {
@@ -43,6 +44,11 @@ public:
     std::vector<std::string> Recipients() {
         std::lock_guard lock(mutex_);
         return recipients_;
+    }
+    // The mails as taken (CR LF line ends, the dots of the transport removed).
+    std::vector<std::string> Messages() {
+        std::lock_guard lock(mutex_);
+        return messages_;
     }
 
 private:
@@ -86,7 +92,11 @@ private:
                 Say(fd, "250 ok\r\n");
             } else if (verb == "DATA") {
                 Say(fd, "354 go on\r\n");
-                while (ReadLine(fd, pending, line) && line != ".") {
+                std::string message;
+                while (ReadLine(fd, pending, line) && line != ".") message += (line.rfind("..", 0) == 0 ? line.substr(1) : line) + "\r\n";
+                {
+                    std::lock_guard lock(mutex_);
+                    messages_.push_back(message);
                 }
                 ++mails_;
                 Say(fd, "250 taken\r\n");
@@ -107,6 +117,7 @@ private:
     std::atomic<int> mails_{0};
     std::mutex mutex_;
     std::vector<std::string> recipients_;
+    std::vector<std::string> messages_;
     std::thread accepting_;
     std::vector<std::thread> talks_;
 };
@@ -534,3 +545,171 @@ TEST_F(RunnerFaultsOnPostgres, ConnectionsDroppedMidJobLoseNothingAndRunNothingT
     EXPECT_EQ(ReadFile(dir_ / "overlaps.log"), "");
     EXPECT_EQ(Job(number).RunCount, 1);
 }
+
+namespace {
+
+// --- The completion mail -------------------------------------------------------------------------
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A mail as a strict reader sees it (python's email package, raising on any defect): "SUBJECT",
+// "TO" (name, address, count), "TYPE" lines, then the decoded body after "BODY".
+std::map<std::string, std::string> ReadMail(const fs::path& folder, const std::string& message) {
+    static const char* script =
+        "import sys, email, email.policy\n"
+        "msg = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.strict)\n"
+        "for h in ('From', 'To', 'Subject', 'Date', 'Message-ID', 'MIME-Version'):\n"
+        "    assert len(msg.get_all(h) or []) == 1, h\n"
+        "to = msg['To'].addresses\n"
+        "out = 'SUBJECT\\t' + str(msg['Subject']) + '\\n'\n"
+        "out += 'TO\\t' + to[0].display_name + '\\t' + to[0].addr_spec + '\\t' + str(len(to)) + '\\n'\n"
+        "out += 'HEADERS\\t' + ','.join(msg.keys()) + '\\n'\n"
+        "out += 'TYPE\\t' + msg.get_content_type() + '\\t' + str(msg.get_content_charset()) + '\\n'\n"
+        "out += 'BODY\\n' + msg.get_content()\n"
+        "sys.stdout.buffer.write(out.encode('utf-8'))\n";
+    std::ofstream(folder / "read-mail.py") << script;
+    std::ofstream(folder / "mail.eml", std::ios::binary) << message;
+    const std::string command = "/usr/bin/python3 '" + (folder / "read-mail.py").string() + "' '" + (folder / "mail.eml").string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output << "\n" << message;
+    std::map<std::string, std::string> mail;
+    const std::size_t body = output.find("BODY\n");
+    if (body != std::string::npos) mail["BODY"] = output.substr(body + 5);
+    for (const std::string& line : Lines(output.substr(0, body)))
+        if (const std::size_t tab = line.find('\t'); tab != std::string::npos) mail[line.substr(0, tab)] = line.substr(tab + 1);
+    return mail;
+}
+
+// A finished and a failed run, mailed through the runner to the loopback sink and read back: the
+// headers decode, the body names the report, the job, the state (the failure with its reason),
+// the conditions and the job's address in the web viewer, and no file path of the server.
+TEST_F(RunnerFaultsOnSqlite, TheCompletionMailIsMimeInUtf8WithTitleStatusConditionsAndLink) {
+    SmtpSink sink;
+    std::ofstream(dir_ / "hostdata.ini") << "[WebReport]\nSiteUrl=http://reports.example.org:8080/\n\n[Program.TESTJ]\nName="
+                                         << U8(u8"测试报表") << "\n";
+    const std::string recipients = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root>"
+                                   "<R1 ID=\"U1\" Name=\"王小明\" Mail=\"wang@example.org\" Type=\"1\" Msg=\"NNY\"/></Root>";
+    protocol::ConditionPackage done = Request("ok"), failed = Request("raise");
+    done.Env.Recipients = failed.Env.Recipients = recipients;
+    const std::string doneNo = Add(done, now_), failedNo = Add(failed, now_ + 1);
+    options_.MailServer = sink.Url();
+    options_.MailFrom = "reports@example.org";
+    JobRunner runner(*store_, options_);
+    now_ += 10;
+    ASSERT_TRUE(runner.RunOne());
+    ASSERT_TRUE(runner.RunOne());
+    EXPECT_EQ(runner.DeliverMail(), 2);
+    const auto messages = sink.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    for (const std::string& message : messages) {
+        const auto mail = ReadMail(dir_, message);
+        const bool ok = mail.at("SUBJECT").find(doneNo) != std::string::npos;
+        const std::string number = ok ? doneNo : failedNo;
+        SCOPED_TRACE(number);
+        EXPECT_EQ(mail.at("SUBJECT"), U8(u8"测试报表 - 报表工作 ") + number + " " + (ok ? U8(u8"已完成") : U8(u8"失败")));
+        EXPECT_EQ(mail.at("TO"), U8(u8"王小明") + "\twang@example.org\t1");
+        EXPECT_EQ(mail.at("TYPE"), "text/plain\tutf-8");
+        const std::string& body = mail.at("BODY");
+        EXPECT_EQ(body.rfind(U8(u8"测试报表"), 0), 0u) << body;
+        EXPECT_NE(body.find(U8(u8"工作编号: ") + number), std::string::npos) << body;
+        EXPECT_NE(body.find(U8(u8"状态: ") + (ok ? U8(u8"已完成") : U8(u8"失败"))), std::string::npos) << body;
+        EXPECT_NE(body.find(U8(u8"单据日期: 20231201 ~ 20231231")), std::string::npos) << body;
+        EXPECT_NE(body.find("http://reports.example.org:8080/"), std::string::npos) << body;
+        EXPECT_EQ(body.find(dir_.string()), std::string::npos) << "no path on the server: " << body;
+        if (ok) {
+            // The first line of the module's status, without the path in it.
+            EXPECT_NE(body.find(U8(u8"结果: ")), std::string::npos) << body;
+        } else {
+            EXPECT_NE(body.find(U8(u8"原因: ") ), std::string::npos) << body;
+            EXPECT_NE(body.find("TESTJ: no rows for these conditions"), std::string::npos) << body;
+        }
+    }
+}
+
+// What a hostile text can do to the mail: nothing. A name, a job number or a reason with line
+// breaks and header lines in it stays inside its encoded header or the base64 body; an address
+// with a line break is refused before a message exists.
+TEST(CompletionMail, TextsCannotAddHeadersOrEndTheMessage) {
+    OutboxRecord r;
+    r.Id = 7;
+    r.JobNo = "0000001\r\nBcc: evil@example.net";
+    r.Run = 1;
+    r.To.Name = "x\" <evil@example.net>\r\nBcc: evil@example.net";
+    r.To.Mail = "a@example.org";
+    r.JobStatus = status::kFailed;
+    r.Detail = "broken\r\n.\r\nMAIL FROM:<evil@example.net>\r\nBcc: evil@example.net";
+    MailSite site;
+    const std::string text = CompletionMailText("reports@example.org", r, std::nullopt, site, 0);
+    const std::string head = text.substr(0, text.find("\r\n\r\n"));
+    EXPECT_EQ(head.find("evil"), std::string::npos) << head;
+    for (const std::string& line : Lines(head)) {
+        const bool folded = line[0] == ' ';
+        const std::string name = line.substr(0, line.find(':'));
+        const std::set<std::string> names = {"From", "To", "Subject", "Date", "Message-ID", "MIME-Version", "Content-Type",
+                                             "Content-Transfer-Encoding"};
+        EXPECT_TRUE(folded || names.count(name)) << line;
+        EXPECT_LE(line.size(), 78u) << line;
+    }
+    // Not a line of the body that the transport could take for the end of the data.
+    for (const std::string& line : Lines(text)) EXPECT_NE(line, ".\r");
+    test::TempDir folder("kvmail");
+    const auto mail = ReadMail(folder.Path(), text);
+    // One address, the recipient's; the name is only a name (cut to one encoded word).
+    EXPECT_EQ(mail.at("TO"), "x\" <evil@example.net> Bcc: evil@exa\ta@example.org\t1");
+    EXPECT_NE(mail.at("BODY").find("MAIL FROM:<evil@example.net>"), std::string::npos) << "kept as text, on one line";
+
+    for (const char* bad : {"a@example.org\r\nBcc: evil@example.net", "a@example.org>\r\nRCPT TO:<evil@example.net"}) {
+        r.To.Mail = bad;
+        EXPECT_THROW(CompletionMailText("reports@example.org", r, std::nullopt, site, 0), std::invalid_argument) << bad;
+    }
+    r.To.Mail = "a@example.org";
+    EXPECT_THROW(CompletionMailText("reports@example.org\r\nBcc: evil@example.net", r, std::nullopt, site, 0), std::invalid_argument);
+}
+
+TEST(CompletionMail, HeaderTextsAreEncodedWordsOfWholeCharacters) {
+    struct Case {
+        std::string text;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"Report 0000001 done", true},
+        {U8(u8"叫修单列表 - 报表工作 0000001 已完成"), false},
+        {std::string(200, 'x'), false},            // too long for one line
+        {"a =?UTF-8?B?ZXZpbA==?= b", false},        // looks like an encoded word
+        {U8(u8"长") + std::string(35, 'a') + U8(u8"长长长长长长长长长长长长长长长长长长长长长长"), false},  // a character across a word's end
+    };
+    for (const Case& c : cases) {
+        const std::string encoded = EncodeHeaderText(c.text);
+        EXPECT_EQ(encoded == c.text, c.plain) << encoded;
+        for (const std::string& line : Lines(encoded)) EXPECT_LE(line.size(), 76u) << encoded;
+        test::TempDir folder("kvmail");
+        OutboxRecord r;
+        r.To.Mail = "a@example.org";
+        std::string message = CompletionMailText("reports@example.org", r, std::nullopt, MailSite{}, 0);
+        const std::size_t subject = message.find("Subject: ");
+        message.replace(subject, message.find("\r\nDate:") - subject, "Subject: " + encoded);
+        EXPECT_EQ(ReadMail(folder.Path(), message).at("SUBJECT"), c.text);
+    }
+}
+
+TEST(CompletionMail, TheLinkIsTheJobsReportPageOrTheViewersList) {
+    struct Case {
+        std::string site;
+        std::vector<std::string> outputs;
+        std::string link;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", {"/i/Reports/KVTR420000000700000007B.pdf", "/i/Reports/KVTR420000000700000007B.html"},
+         "http://127.0.0.1:8080/Server/ReportView.aspx?MainTable=KVTR420000000700000007B"},
+        {"https://reports.example.org/kv/", {"/i/Reports/a b&c.html"}, "https://reports.example.org/kv/Server/ReportView.aspx?MainTable=a%20b%26c"},
+        {"http://127.0.0.1:8080/", {"/i/Reports/x.csv"}, "http://127.0.0.1:8080/"},
+        {"http://127.0.0.1:8080", {}, "http://127.0.0.1:8080/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JobViewerLink(c.site, "0000007", c.outputs), c.link);
+}
+
+}  // namespace
