@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -40,24 +39,6 @@ const Interface kInterfaces[] = {
     {"simplified Chinese", "936", "CHS"},
     {"traditional Chinese", "950", "CHT"},
     {"English", "437", "ENG"},
-};
-
-// English texts that are cut only because their English wording is longer than the Chinese the
-// forms were laid out for: the language packs are to carry shorter wording or the sizes these
-// need. "form.control"; emptied once the packs carry them.
-const std::set<std::string> kEnglishWordingTooLong = {
-    "frmGeneCondition.cboSetDay_B1", "frmGeneCondition.cboSetDay_B2", "frmGeneCondition.cboSetDay_E1",
-    "frmGeneCondition.cboSetDay_E2", "frmKvtr42.btnOk",        "frmKvtr42.cboDay1",
-    "frmKvtr42.cboDay2",             "frmKvtr42.cboDay_B1",     "frmKvtr42.cboDay_B2",
-    "frmKvtr42.cboDay_E1",           "frmKvtr42.cboDay_E2",     "frmKvtr42.lblSec",
-    "frmKvtr42.rdomonth_1",          "frmKvtr42.rdomonth_2",    "frmKvtr42.rg04/TZnGroupButton",
-    "frmNotify.grReceive",
-    // Labels whose English text runs under the control beside them.
-    "frmKvtr42.lbl07", "frmKvtr42.lbl08", "frmKvtr42.lbl09", "frmKvtr42.lblCondition1", "frmKvtr42.lblDay1",
-    "frmKvtr42.lblEdit1", "frmKvtr42.lblHour", "frmKvtr42.lblMin", "frmKvtr42.lblMonth1", "frmKvtr42.lblMonth3",
-    "frmKvtr42.lblNoteID", "frmKvtr42.lblPeriod2", "frmKvtr42.lblSignIn1", "frmKvtr42.lblSignIn2",
-    "frmKvtr42.lblSignIn3", "frmKvtr42.lblSignInID", "frmKvtr42.lblSp1", "frmKvtr42.lblSp3",
-    "frmKvtr42.lblWeek1", "frmKvtr42.lblWeek2",
 };
 
 class TextFit : public ViewTest {
@@ -162,8 +143,6 @@ TEST_F(TextFit, NoTextIsCutOffInAnyInterface) {
         std::ostringstream report;
         int failures = 0;
         for (const auto& [key, line] : found_) {
-            const std::string control = key.substr(0, key.find('|'));
-            if (std::string(i.langType) == "ENG" && kEnglishWordingTooLong.count(control)) continue;
             report << "  " << line << "\n";
             ++failures;
         }
