@@ -281,6 +281,28 @@ TEST_F(JobRunnerTest, RecipientListsAreReadAsTheFormWritesThem) {
     EXPECT_TRUE(list[1].WantsMail());
 }
 
+// A queued job's report is written in the installation's language, never in the runner's
+// locale: the default installation (simplified Chinese packs, no code page set) runs on a server
+// whose locale reads as code page 437, and its reports must stay Chinese.
+TEST_F(JobRunnerTest, AQueuedReportSpeaksTheInstallationsLanguageNotTheRunnersLocale) {
+    const struct {
+        const char* setInFile;
+        const char* uiCodePage;
+        const char* langType;
+        const char* expected;
+    } cases[] = {
+        {"", "437", "CHS", "936"},     // the default installation on a runner in the C locale
+        {"", "437", "", "936"},        // no packs named: the program's own language
+        {"", "437", "cht", "950"},     // the packs' language, whatever its case
+        {"", "936", "ENG", "437"},
+        {"437", "437", "CHS", "437"},  // a code page the settings file sets wins
+        {" 950 ", "950", "ENG", "950"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportCodePageOf(c.setInFile, c.uiCodePage, c.langType), c.expected)
+            << "set \"" << c.setInFile << "\", ui " << c.uiCodePage << ", packs " << c.langType;
+}
+
 TEST_P(JobRunnerOnEachStore, TwoRunnersRacingFor200JobsRunEachExactlyOnce) {
     std::vector<std::string> numbers;
     for (int i = 0; i < 200; ++i) numbers.push_back(Add(Request("ok"), 1000));
