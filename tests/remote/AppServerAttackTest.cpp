@@ -184,7 +184,14 @@ TEST_F(AttackedServer, FloodsOfChunksHeadersAndElementsCostBoundedMemory) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     }
     const long grown = ProcessKiB("VmHWM") - before;
-    EXPECT_LT(grown, 200 * 1024) << "the peak grew by " << grown << " KiB";
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer pads every block and keeps freed ones in quarantine (256 MiB), so the same
+    // work peaks higher; reading the floods whole would still go far past this.
+    const long bound = 640 * 1024;
+#else
+    const long bound = 200 * 1024;
+#endif
+    EXPECT_LT(grown, bound) << "the peak grew by " << grown << " KiB";
     // And the server serves on.
     EXPECT_EQ(Exchange(port_, SignedCall(session, EchoCall(9), 3)).Status, 200);
 }

@@ -10,6 +10,13 @@
 
 namespace znp::view {
 
+ControlAdapter::~ControlAdapter() {
+    if (!widget_) return;
+    widget_->blockSignals(true);
+    for (QObject* child : widget_->findChildren<QObject*>()) child->blockSignals(true);
+}
+
+
 namespace {
 
 std::map<std::string, AdapterFactory>& Factories() {

@@ -18,7 +18,9 @@ class FormView;
 class ControlAdapter {
 public:
     ControlAdapter(FormView& view, TControl& control) : view_(view), control_(control) {}
-    virtual ~ControlAdapter() = default;
+    // The widgets may outlive the adapter (they are deleted later, by their parent or the event
+    // loop); their signals are silenced here, as the handlers connected to them use the adapter.
+    virtual ~ControlAdapter();
     ControlAdapter(const ControlAdapter&) = delete;
     ControlAdapter& operator=(const ControlAdapter&) = delete;
 
