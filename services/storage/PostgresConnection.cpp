@@ -2,7 +2,6 @@
 // several machines use at once. Statements keep the "?" parameters of the SQLite text (numbered
 // to "$n" here); blobs travel as binary BYTEA parameters, so no byte of a text is ever quoted into
 // SQL, and results arrive as text (BYTEA columns unescaped).
-#include <libpq-fe.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "InstallationDb.h"
+#include "LibPq.h"
 
 namespace znp::storage {
 
@@ -62,6 +62,7 @@ std::string Reason(const char* message) {
 void IgnoreNotice(void*, const char*) {}
 
 PGconn* Connect(const std::string& location, const std::string& name) {
+    LoadLibPq();
     PGconn* conn = PQconnectdb(location.c_str());
     if (!conn) throw EStorageError("Database " + name + ": out of memory");
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -81,7 +82,7 @@ long long LockKey(const std::string& resource) {
     return static_cast<long long>(hash);
 }
 
-using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+using ResultPtr = std::unique_ptr<PGresult, decltype(&::PQclear)>;
 
 class PostgresConnection;
 
@@ -133,7 +134,7 @@ private:
     std::vector<bool> null_;
     std::vector<Oid> types_;
     std::vector<int> formats_;
-    ResultPtr result_{nullptr, &PQclear};
+    ResultPtr result_{nullptr, PQclear};
     int row_ = -1;
     bool batched_ = false;
     std::string cursorName_;  // while the server holds a cursor of this statement
@@ -209,7 +210,7 @@ public:
         // A parametrised command travels alone: the BEGIN still to be sent goes first.
         if (std::exchange(beginPending_, false)) Run([this] { return PQexec(conn_, "BEGIN"); });
         const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
-        ResultPtr result(send(), &PQclear);
+        ResultPtr result(send(), PQclear);
         if (!Succeeded(result.get()) && idle && PQstatus(conn_) == CONNECTION_BAD) {
             Reconnect();
             if (PQstatus(conn_) == CONNECTION_OK) result.reset(send());
@@ -235,7 +236,7 @@ public:
         if (found == prepared_.end()) {
             // Texts made anew per call (a list of n rows) must not pile up on the server.
             if (prepared_.size() >= kMaxPrepared) {
-                ResultPtr dropped(PQexec(conn_, "DEALLOCATE ALL"), &PQclear);
+                ResultPtr dropped(PQexec(conn_, "DEALLOCATE ALL"), PQclear);
                 if (PQresultStatus(dropped.get()) == PGRES_COMMAND_OK) prepared_.clear();
             }
             const std::string name = "kv_s" + std::to_string(++named_);
@@ -373,7 +374,7 @@ private:
         if (!quoted) throw EStorageError("Database " + name_ + ": " + detail::Reason(PQerrorMessage(conn_)));
         const std::string listen = std::string("LISTEN ") + quoted;
         PQfreemem(quoted);
-        detail::ResultPtr result(PQexec(conn_, listen.c_str()), &PQclear);
+        detail::ResultPtr result(PQexec(conn_, listen.c_str()), PQclear);
         if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
             throw EStorageError("Database " + name_ + ": " + detail::Reason(PQresultErrorMessage(result.get())));
     }
