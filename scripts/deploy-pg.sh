@@ -62,8 +62,7 @@ fail() {
 in_machine() {
   local inst=$1
   shift
-  env ZNP_INSTALL="$inst" ZNP_REGISTRY="$inst/registry.ini" ZNP_AUTOMATION="$inst/automation.ini" \
-    ZNP_LIBRARY_PATH="$inst" "$@"
+  "$inst/environment.sh" "$@"
 }
 
 # The settings' scrambled form of a password: character k (from 1) rotated right by k mod 8 bits,
@@ -93,8 +92,7 @@ start_program() {
   local name=$1 inst=$2
   shift 2
   # A session of its own: the programs outlive this script and the terminal it ran in.
-  (cd "$inst" && exec env ZNP_INSTALL="$inst" ZNP_REGISTRY="$inst/registry.ini" \
-    ZNP_AUTOMATION="$inst/automation.ini" ZNP_LIBRARY_PATH="$inst" setsid "$@") </dev/null >"$run/$name.log" 2>&1 &
+  (cd "$inst" && . "$inst/environment.sh" && exec setsid "$@") </dev/null >"$run/$name.log" 2>&1 &
   printf '%s\n%s\n' "$!" "$1" >"$run/$name.pid"
 }
 
