@@ -41,9 +41,9 @@ printf '\n[HKEY_LOCAL_MACHINE\\Software\\PLQR\\Hobrand]\nGoAhead=0\n' >> "$inst/
 # The one place the installation's variables are spelled out; every script takes them from here.
 {
   printf '#!/usr/bin/env bash\n'
-  printf '# The environment of the installation in %s, written by scripts/make-installation.sh.\n' "$inst"
-  printf '# Source it (". %s/environment.sh"), or run a command in it:\n' "$inst"
-  printf '#   %s/environment.sh COMMAND [ARGS...]\n' "$inst"
+  printf '# The environment of this installation, written by scripts/make-installation.sh.\n'
+  printf '# Source it (". <installation>/environment.sh"), or run a command in it:\n'
+  printf '#   <installation>/environment.sh COMMAND [ARGS...]\n'
   printf 'export ZNP_INSTALL=%q\n' "$inst"
   printf 'export ZNP_REGISTRY=%q\n' "$inst/registry.ini"
   printf 'export ZNP_AUTOMATION=%q\n' "$inst/automation.ini"

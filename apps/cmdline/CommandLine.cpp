@@ -151,7 +151,8 @@ bool Options::Parse(int argc, const char* const* argv) {
         for (const Option& option : options_)
             if (option.Name == arg) found = &option;
         if (!found) {
-            if (arg.size() > 1 && arg[0] == '-') {
+            // A negative number ("-7", a window number) is an argument, not an option.
+            if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
                 error_ = "unknown option " + Quoted(arg);
                 return false;
             }

@@ -55,16 +55,6 @@ inline constexpr const char* kDbCodePage = "936";
 std::string TextOf(const Variant& value, const std::string& what, const std::string& codePage = std::string());
 // The same in the database code page; the report server's reading of every text argument.
 std::string DbText(const Variant& value);
-// The report server's reading of a record argument of a call (its layout, the database code
-// page): an argument of the wrong layout is the caller's error, a failed call (EOleError).
-template <class Record>
-Record ArgumentOf(const Variant& value) {
-    try {
-        return Record::FromVariant(value, kDbCodePage);
-    } catch (const EProtocolError& e) {
-        throw EOleError(e.what());
-    }
-}
 
 // The number of elements of a one-dimensional array, or -1 when Value is none.
 int ElementCount(const Variant& value);

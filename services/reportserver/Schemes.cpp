@@ -4,6 +4,7 @@
 #include "Kvtr42C/Exception.h"
 #include "ReportServer.h"
 #include "SchemeStore.h"
+#include "ServerArguments.h"
 
 namespace znp::report {
 

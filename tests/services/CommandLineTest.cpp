@@ -78,6 +78,8 @@ TEST(CommandLine, OptionsTakeTheirValuesOrSayWhatIsWrong) {
         {{"--count", "0"}, "--count takes a whole number from 1 to 9, not \"0\""},
         {{"--colour", "red"}, "unknown option \"--colour\""},
         {{"a", "b", "c"}, "unexpected argument \"c\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"a", "-7", "-8"}, "unexpected argument \"-8\""},
         {{"--name", "\x1b[2J"}, ""},
     };
     for (const Case& c : cases) {
