@@ -326,8 +326,9 @@ EOF
     show_outputs "$job"
   done
   say "the jobs of the shared database, as application server 2's installation lists them:"
-  # The table rows only; the tool continues a multi-line result on lines of their own.
-  in_machine "$deploy/app2" "$build/apps/reportctl/kvtr42-jobs" list | iconv -f GBK -t UTF-8 -c |
+  # The table rows only; the tool continues a multi-line result on lines of their own. It prints
+  # in the terminal's encoding already.
+  in_machine "$deploy/app2" "$build/apps/reportctl/kvtr42-jobs" list |
     grep -E '^(job|[0-9]{8}) ' | sed 's/^/  /'
   say "deployment up in $deploy (logs in $run); bring it down with: scripts/deploy-pg.sh down"
 }
