@@ -20,7 +20,10 @@ commands=()
 for build in "$@"; do
   build=$(realpath "$build")
   inst=$(scripts/make-installation.sh "$build" "$build/installation")
-  shell="env ZNP_REGISTRY=$inst/registry.ini ZNP_INSTALL=$inst ZNP_AUTOMATION=$inst/automation.ini ZNP_LIBRARY_PATH=$inst $build/apps/hostshell/hostshell --plugin $inst/C_PKG/Kvtr42C.so --show"
+  # The installation's variables as assignments of env, which costs the measured process less than
+  # running it through the environment file.
+  vars=$(env -i bash -c '. "$1" && env' _ "$inst/environment.sh" | grep '^ZNP_' | tr '\n' ' ')
+  shell="env $vars$build/apps/hostshell/hostshell --plugin $inst/C_PKG/Kvtr42C.so --show"
   echo "== $build"
   # shellcheck disable=SC2086
   ${shell/#env /env LD_DEBUG=statistics } 2>&1 >/dev/null | sed -n 's/^ *[0-9]*: *//p' | grep -E 'relocations|time' | sed 's/^[[:space:]]*/  /'

@@ -18,12 +18,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DemoData.h"
 #include "RepairCallReport.h"
 #include "RepairCallTables.h"
@@ -168,25 +170,31 @@ int main(int argc, char** argv) {
     fs::path folder = fs::temp_directory_path() / "kvtr42-bench";
     bool full = false, xlsx = false;
     double viewerSeconds = 3;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--orders" && i + 1 < argc) {
-            counts.clear();
-            std::stringstream list(argv[++i]);
-            for (std::string n; std::getline(list, n, ',');) counts.push_back(std::atol(n.c_str()));
-        } else if (arg == "--folder" && i + 1 < argc) {
-            folder = argv[++i];
-        } else if (arg == "--full") {
-            full = true;
-        } else if (arg == "--xlsx") {
-            xlsx = true;
-        } else if (arg == "--viewer-seconds" && i + 1 < argc) {
-            viewerSeconds = std::atof(argv[++i]);
-        } else {
-            std::cerr << "usage: repaircall_report_bench [--orders N[,N...]] [--folder DIR] [--full] [--xlsx] [--viewer-seconds S]\n";
-            return 2;
-        }
-    }
+    std::string folderText = folder.string();
+    znp::cmdline::Options options("repaircall_report_bench",
+                                  "[--orders N[,N...]] [--folder DIR] [--full] [--xlsx] [--viewer-seconds S]");
+    options.Value("--orders", "order counts from 1 to 50000000, separated by commas",
+                  [&counts](const std::string& text) {
+                      counts.clear();
+                      std::stringstream list(text);
+                      for (std::string n; std::getline(list, n, ',');) {
+                          const auto count = znp::cmdline::ParseInteger(n, 1, 50'000'000);
+                          if (!count) return false;
+                          counts.push_back(static_cast<long>(*count));
+                      }
+                      return !counts.empty();
+                  })
+        .Text("--folder", folderText)
+        .Flag("--full", full)
+        .Flag("--xlsx", xlsx)
+        .Value("--viewer-seconds", "a number of seconds up to 3600 (0: no viewer run)",
+               [&viewerSeconds](const std::string& text) {
+                   const auto seconds = text == "0" ? std::optional<double>(0) : znp::cmdline::ParseSeconds(text, 3600);
+                   if (seconds) viewerSeconds = *seconds;
+                   return seconds.has_value();
+               });
+    if (!options.Parse(argc, argv)) return options.Refuse();
+    folder = folderText;
     fs::create_directories(folder);
     for (long n : counts) {
         const std::string db = (folder / ("bench-" + std::to_string(n) + ".db")).string();

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "JobBench.h"
 #include "Kvtr42C/Protocol.h"
 #include "ServerDatabase.h"
@@ -32,11 +33,6 @@
 using namespace znp;
 
 namespace {
-
-int Usage() {
-    std::fprintf(stderr, "usage: runner_drain_bench [JOBS] [RUNNERS]\n");
-    return 2;
-}
 
 // The test program's request: condition 1 tells the module what to do, condition 2 is a range.
 protocol::ConditionPackage ShortJob() {
@@ -253,16 +249,18 @@ int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, i
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.empty() || arg.find_first_not_of("0123456789") != std::string::npos || std::atoi(arg.c_str()) <= 0)
-            return Usage();
-        numbers.push_back(std::atoi(arg.c_str()));
+    int jobs = 10000, runners = 3;
+    std::vector<std::string> numbers;
+    znp::cmdline::Options options("runner_drain_bench", "[JOBS] [RUNNERS]");
+    options.Arguments("JOBS RUNNERS", numbers, 2);
+    if (!options.Parse(argc, argv)) return options.Refuse();
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const auto n = znp::cmdline::ParseInteger(numbers[i], 1, 10'000'000);
+        if (!n)
+            return options.Refuse(std::string(i ? "RUNNERS" : "JOBS") + " is a whole number from 1, not " +
+                                  znp::cmdline::Quoted(numbers[i]));
+        (i ? runners : jobs) = static_cast<int>(*n);
     }
-    if (numbers.size() > 2) return Usage();
-    const int jobs = numbers.size() > 0 ? numbers[0] : 10000;
-    const int runners = numbers.size() > 1 ? numbers[1] : 3;
     bench::CatchInterrupts();
     try {
         bench::TemporaryCluster cluster(KV_BENCH_PG_CLUSTER);

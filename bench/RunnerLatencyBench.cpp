@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "JobBench.h"
 #include "Kvtr42C/Protocol.h"
 #include "ServerDatabase.h"
@@ -30,11 +31,6 @@
 using namespace znp;
 
 namespace {
-
-int Usage() {
-    std::fprintf(stderr, "usage: runner_latency_bench [--postgres] [JOBS] [IDLE_SECONDS]\n");
-    return 2;
-}
 
 int Measure(bench::Installation& installation, int jobs, int idleSeconds) {
     report::JobStore& store = installation.Store();
@@ -110,17 +106,18 @@ int Measure(bench::Installation& installation, int jobs, int idleSeconds) {
 
 int main(int argc, char** argv) {
     bool postgres = false;
-    std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--postgres") postgres = true;
-        else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && std::atoi(arg.c_str()) > 0)
-            numbers.push_back(std::atoi(arg.c_str()));
-        else return Usage();
+    int jobs = 1000, idleSeconds = 60;
+    std::vector<std::string> numbers;
+    znp::cmdline::Options options("runner_latency_bench", "[--postgres] [JOBS] [IDLE_SECONDS]");
+    options.Flag("--postgres", postgres).Arguments("JOBS IDLE_SECONDS", numbers, 2);
+    if (!options.Parse(argc, argv)) return options.Refuse();
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const auto n = znp::cmdline::ParseInteger(numbers[i], 1, 10'000'000);
+        if (!n)
+            return options.Refuse(std::string(i ? "IDLE_SECONDS" : "JOBS") + " is a whole number from 1, not " +
+                                  znp::cmdline::Quoted(numbers[i]));
+        (i ? idleSeconds : jobs) = static_cast<int>(*n);
     }
-    if (numbers.size() > 2) return Usage();
-    const int jobs = numbers.size() > 0 ? numbers[0] : 1000;
-    const int idleSeconds = numbers.size() > 1 ? numbers[1] : 60;
     bench::CatchInterrupts();
     try {
         std::unique_ptr<bench::TemporaryCluster> cluster;

@@ -62,8 +62,7 @@ fail() {
 in_machine() {
   local inst=$1
   shift
-  env ZNP_INSTALL="$inst" ZNP_REGISTRY="$inst/registry.ini" ZNP_AUTOMATION="$inst/automation.ini" \
-    ZNP_LIBRARY_PATH="$inst" "$@"
+  "$inst/environment.sh" "$@"
 }
 
 # The settings' scrambled form of a password: character k (from 1) rotated right by k mod 8 bits,
@@ -93,8 +92,7 @@ start_program() {
   local name=$1 inst=$2
   shift 2
   # A session of its own: the programs outlive this script and the terminal it ran in.
-  (cd "$inst" && exec env ZNP_INSTALL="$inst" ZNP_REGISTRY="$inst/registry.ini" \
-    ZNP_AUTOMATION="$inst/automation.ini" ZNP_LIBRARY_PATH="$inst" setsid "$@") </dev/null >"$run/$name.log" 2>&1 &
+  (cd "$inst" && . "$inst/environment.sh" && exec setsid "$@") </dev/null >"$run/$name.log" 2>&1 &
   printf '%s\n%s\n' "$!" "$1" >"$run/$name.pid"
 }
 
@@ -328,8 +326,9 @@ EOF
     show_outputs "$job"
   done
   say "the jobs of the shared database, as application server 2's installation lists them:"
-  # The table rows only; the tool continues a multi-line result on lines of their own.
-  in_machine "$deploy/app2" "$build/apps/reportctl/kvtr42-jobs" list | iconv -f GBK -t UTF-8 -c |
+  # The table rows only; the tool continues a multi-line result on lines of their own. It prints
+  # in the terminal's encoding already.
+  in_machine "$deploy/app2" "$build/apps/reportctl/kvtr42-jobs" list |
     grep -E '^(job|[0-9]{8}) ' | sed 's/^/  /'
   say "deployment up in $deploy (logs in $run); bring it down with: scripts/deploy-pg.sh down"
 }

@@ -8,5 +8,5 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=${KV_BUILD_DIR:-build}
 inst=$(scripts/make-installation.sh "$build" "$build/installation")
-export ZNP_REGISTRY="$inst/registry.ini" ZNP_INSTALL="$inst" ZNP_AUTOMATION="$inst/automation.ini" ZNP_LIBRARY_PATH="$inst"
+. "$inst/environment.sh"
 exec env LC_CTYPE=zh_CN.GBK "$build/apps/qtshell/kvtr42-gui" --plugin "$inst/C_PKG/Kvtr42C.so" "$@"

@@ -16,7 +16,7 @@ fi
 scripts/setup.sh
 build=${KV_BUILD_DIR:-build}
 inst=$(scripts/make-installation.sh "$build" "$build/installation")
-export ZNP_REGISTRY="$inst/registry.ini" ZNP_INSTALL="$inst" ZNP_AUTOMATION="$inst/automation.ini" ZNP_LIBRARY_PATH="$inst"
+. "$inst/environment.sh"
 # The program's texts are simplified Chinese: the plug-in runs as on a GBK machine (code page
 # 936), or on a Big5 machine (950) for a traditional-Chinese interface; the shell prints its texts
 # as UTF-8.

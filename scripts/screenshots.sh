@@ -21,8 +21,7 @@ for lang in zh_CN zh_TW en; do
   [ "$codepage" = 950 ] && machine=zh_TW.BIG5
   sed -i "s/^LangType=.*/LangType=$langtype/" "$inst/TrovaneC.ini"
   rm -rf "${out:?}/$lang"
-  env ZNP_REGISTRY="$inst/registry.ini" ZNP_INSTALL="$inst" ZNP_AUTOMATION="$inst/automation.ini" \
-      ZNP_LIBRARY_PATH="$inst" LC_CTYPE=$machine QT_QPA_PLATFORM=offscreen \
+  "$inst/environment.sh" env LC_CTYPE=$machine QT_QPA_PLATFORM=offscreen \
       "$build/apps/qtshell/kvtr42-gui" --plugin "$inst/C_PKG/Kvtr42C.so" --screenshots "$out/$lang"
 done
 echo "screenshots in $out"

@@ -1,20 +1,18 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace znp::cmdline {
 
-namespace {
-
-// A value as messages show it: cut, without control characters.
-std::string Shown(const std::string& text) {
+std::string Quoted(const std::string& text) {
     std::string shown = text.substr(0, 40);
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     return "\"" + shown + (text.size() > shown.size() ? "...\"" : "\"");
 }
-
-}  // namespace
 
 std::optional<long long> ParseInteger(const std::string& text, long long low, long long high) {
     size_t at = 0;
@@ -43,6 +41,25 @@ std::optional<int> ParsePort(const std::string& text, bool anyPort) {
     const auto value = ParseInteger(text, anyPort ? 0 : 1, 65535);
     if (!value) return std::nullopt;
     return static_cast<int>(*value);
+}
+
+std::optional<double> ParseSeconds(const std::string& text, double max) {
+    // Only digits and at most one point: from_chars alone would take "-1", "1e3", "inf" and "nan".
+    if (text.find_first_not_of("0123456789.") != std::string::npos || std::count(text.begin(), text.end(), '.') > 1 ||
+        text.find_first_of("0123456789") == std::string::npos)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0 || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::string HostParametersError(const std::vector<std::string>& arguments) {
+    if (!arguments.empty() && arguments.size() < 3) return "USER, COMPANY and DATABASE are given together";
+    if (arguments.size() > 3 && !ParseInteger(arguments[3], -2147483648LL, 2147483647LL))
+        return "WINDOW takes a whole number, not " + Quoted(arguments[3]);
+    return "";
 }
 
 Options::Options(std::string program, std::string usage) : program_(std::move(program)), usage_(std::move(usage)) {}
@@ -97,6 +114,28 @@ Options& Options::Integer(const std::string& name, long long low, long long high
                 }});
 }
 
+Options& Options::Seconds(const std::string& name, double max, double& value) {
+    char most[32];
+    std::snprintf(most, sizeof most, "%g", max);
+    return Add({name, true, std::string("a number of seconds above 0 and at most ") + most,
+                [&value, max](const std::string& text) {
+                    const auto seconds = ParseSeconds(text, max);
+                    if (seconds) value = *seconds;
+                    return seconds.has_value();
+                }});
+}
+
+Options& Options::Value(const std::string& name, const std::string& takes, std::function<bool(const std::string&)> take) {
+    return Add({name, true, takes, std::move(take)});
+}
+
+Options& Options::Action(const std::string& name, std::function<void()> take) {
+    return Add({name, false, "", [take = std::move(take)](const std::string&) {
+                    take();
+                    return true;
+                }});
+}
+
 Options& Options::Arguments(const std::string& what, std::vector<std::string>& values, std::size_t max) {
     arguments_ = &values;
     argumentsWhat_ = what;
@@ -112,12 +151,13 @@ bool Options::Parse(int argc, const char* const* argv) {
         for (const Option& option : options_)
             if (option.Name == arg) found = &option;
         if (!found) {
-            if (arg.size() > 1 && arg[0] == '-') {
-                error_ = "unknown option " + Shown(arg);
+            // A negative number ("-7", a window number) is an argument, not an option.
+            if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+                error_ = "unknown option " + Quoted(arg);
                 return false;
             }
             if (!arguments_ || arguments_->size() >= argumentsMax_) {
-                error_ = "unexpected argument " + Shown(arg);
+                error_ = "unexpected argument " + Quoted(arg);
                 return false;
             }
             arguments_->push_back(arg);
@@ -133,7 +173,7 @@ bool Options::Parse(int argc, const char* const* argv) {
         }
         const std::string value = argv[++i] ? argv[i] : "";
         if (!found->Set(value)) {
-            error_ = found->Name + " takes " + found->Takes + ", not " + Shown(value);
+            error_ = found->Name + " takes " + found->Takes + ", not " + Quoted(value);
             return false;
         }
     }
@@ -143,6 +183,11 @@ bool Options::Parse(int argc, const char* const* argv) {
 int Options::Refuse() const {
     std::fprintf(stderr, "%s: %s\nusage: %s %s\n", program_.c_str(), error_.c_str(), program_.c_str(), usage_.c_str());
     return kUsageExit;
+}
+
+int Options::Refuse(const std::string& error) {
+    error_ = error;
+    return Refuse();
 }
 
 }  // namespace znp::cmdline

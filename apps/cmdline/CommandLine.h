@@ -27,6 +27,15 @@ inline constexpr int kUsageExit = 2;
 std::optional<long long> ParseInteger(const std::string& text, long long low, long long high);
 // A TCP port: decimal digits, 0 to 65535 (1 to 65535 without AnyPort; 0 asks for a free port).
 std::optional<int> ParsePort(const std::string& text, bool anyPort = true);
+// A value as messages show it: in quotes, cut after 40 bytes, control characters as "?".
+std::string Quoted(const std::string& text);
+// A number of seconds: decimal digits with an optional fraction ("30", "0.5"), above 0 and at most
+// Max. Signs, exponents, hexadecimal, "inf" and "nan" are refused, whatever the locale.
+std::optional<double> ParseSeconds(const std::string& text, double max);
+
+// What is wrong with the host parameter array of the host shells (USER COMPANY DATABASE [WINDOW
+// [CONTEXT]]: none, or the first three at least, WINDOW a whole number); empty when nothing is.
+std::string HostParametersError(const std::vector<std::string>& arguments);
 
 class Options {
 public:
@@ -40,6 +49,11 @@ public:
     Options& Port(const std::string& name, int& value, bool anyPort = true);
     Options& Integer(const std::string& name, long long low, long long high, int& value);
     Options& Integer(const std::string& name, long long low, long long high, long long& value);
+    Options& Seconds(const std::string& name, double max, double& value);
+    // An option whose value Take reads itself (false refuses it; Takes says what it must be), or
+    // a flag that calls Take; for options whose order counts or whose value is of its own kind.
+    Options& Value(const std::string& name, const std::string& takes, std::function<bool(const std::string&)> take);
+    Options& Action(const std::string& name, std::function<void()> take);
     // Arguments that are no option, in order, up to Max of them (named What in messages).
     Options& Arguments(const std::string& what, std::vector<std::string>& values, std::size_t max);
 
@@ -49,6 +63,9 @@ public:
     const std::string& Error() const { return error_; }
     // Writes "<program>: <error>" and the usage to standard error; returns kUsageExit.
     int Refuse() const;
+    // The same for a command line that the options took but that is wrong as a whole (a missing
+    // argument, two options that exclude each other).
+    int Refuse(const std::string& error);
     const std::string& Program() const { return program_; }
 
 private:

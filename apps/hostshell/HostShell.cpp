@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "ConsoleDialogs.h"
 #include "Kvtr42C/DLLBaseCtrller.h"
 #include "platform/Application.h"
@@ -84,13 +85,6 @@ void PrintCaptions(znp::TComponent& form) {
     for (const znp::TComponent* c : form.OwnedComponents()) print(*c);
 }
 
-int Usage() {
-    std::cerr << "usage: hostshell [--plugin FILE] [--show] [--execute MODE [--value NAME=VALUE]...] [--click NAME]... "
-                 "[--scheme-name NAME] [--open-scheme NAME]... [--schemes] [--job] [--captions] "
-                 "[USER COMPANY DATABASE [WINDOW [CONTEXT]]]\n";
-    return 2;
-}
-
 struct Action {
     enum Kind { Execute, Click, OpenScheme, ListSchemes } What;
     std::string Name;
@@ -135,28 +129,45 @@ int main(int argc, char** argv) {
     bool captions = false;
     std::vector<std::string> hostArgs;
     std::vector<Variant> values;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--plugin" && i + 1 < argc) plugin = argv[++i];
-        else if (arg == "--show") show = true;
-        else if (arg == "--job") printJob = true;
-        else if (arg == "--schemes") actions.push_back({Action::ListSchemes, ""});
-        else if (arg == "--execute" && i + 1 < argc) actions.push_back({Action::Execute, "", std::atoi(argv[++i])});
-        else if (arg == "--click" && i + 1 < argc) actions.push_back({Action::Click, argv[++i]});
-        else if (arg == "--open-scheme" && i + 1 < argc) actions.push_back({Action::OpenScheme, argv[++i]});
-        else if (arg == "--scheme-name" && i + 1 < argc) schemeName = argv[++i];
-        else if (arg == "--captions") show = captions = true;
-        else if (arg == "--value" && i + 1 < argc) {
-            std::string pair = argv[++i];
-            auto eq = pair.find('=');
-            if (eq == std::string::npos) return Usage();
+    // --execute, --click, --open-scheme and --schemes are kept in the order given.
+    znp::cmdline::Options options("hostshell",
+                                  "[--plugin FILE] [--show] [--execute MODE [--value NAME=VALUE]...] [--click NAME]... "
+                                  "[--scheme-name NAME] [--open-scheme NAME]... [--schemes] [--job] [--captions] "
+                                  "[USER COMPANY DATABASE [WINDOW [CONTEXT]]]");
+    options.Text("--plugin", plugin)
+        .Flag("--show", show)
+        .Flag("--job", printJob)
+        .Action("--schemes", [&] { actions.push_back({Action::ListSchemes, ""}); })
+        .Value("--execute", "a whole number (the mode)",
+               [&](const std::string& text) {
+                   const auto read = znp::cmdline::ParseInteger(text, -2147483648LL, 2147483647LL);
+                   if (read) actions.push_back({Action::Execute, "", static_cast<int>(*read)});
+                   return read.has_value();
+               })
+        .Value("--click", "a button's name", [&](const std::string& text) {
+            actions.push_back({Action::Click, text});
+            return true;
+        })
+        .Value("--open-scheme", "a scheme's name", [&](const std::string& text) {
+            actions.push_back({Action::OpenScheme, text});
+            return true;
+        })
+        .Value("--scheme-name", "a name", [&](const std::string& text) {
+            schemeName = text;
+            return true;
+        })
+        .Action("--captions", [&] { show = captions = true; })
+        .Value("--value", "NAME=VALUE", [&](const std::string& pair) {
+            const auto eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0) return false;
             const std::string value = pair.substr(eq + 1);
             const Variant passed = value == "true" ? Variant(true) : value == "false" ? Variant(false) : Variant(FromTerminal(value));
             values.push_back(Variant::ArrayOf({Variant(pair.substr(0, eq)), passed}));
-        }
-        else if (arg.rfind("--", 0) == 0) return Usage();
-        else hostArgs.push_back(arg);
-    }
+            return true;
+        })
+        .Arguments("USER COMPANY DATABASE [WINDOW [CONTEXT]]", hostArgs, 5);
+    if (!options.Parse(argc, argv)) return options.Refuse();
+    if (const std::string wrong = znp::cmdline::HostParametersError(hostArgs); !wrong.empty()) return options.Refuse(wrong);
     if (hostArgs.empty()) hostArgs = {"U01", "C01", "DEMO", "0", "host"};
 
     auto dialogs = std::make_shared<ConsoleDialogs>();

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Kvtr42C/DLLBaseCtrller.h"
 #include "Kvtr42C/Protocol.h"
 #include "platform/Application.h"
@@ -55,12 +56,6 @@ struct Options {
     std::string captions;
     std::vector<std::string> hostArgs;
 };
-
-int Usage() {
-    std::cerr << "usage: kvtr42-gui [--plugin FILE] [--screenshots DIR [--captions FILE]] "
-                 "[USER COMPANY DATABASE [WINDOW [CONTEXT]]]\n";
-    return 2;
-}
 
 // Captions by component name, through the model.
 void ApplyCaptions(znp::TCustomForm& form, const std::string& file, const std::string& codePage) {
@@ -254,14 +249,14 @@ int RenderScreenshots(znp::TCustomForm& form, znp::view::FormView& view, znp::TD
 
 int main(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--plugin" && i + 1 < argc) options.plugin = argv[++i];
-        else if (arg == "--screenshots" && i + 1 < argc) options.screenshots = argv[++i];
-        else if (arg == "--captions" && i + 1 < argc) options.captions = argv[++i];
-        else if (arg.rfind("--", 0) == 0) return Usage();
-        else options.hostArgs.push_back(arg);
-    }
+    znp::cmdline::Options args("kvtr42-gui", "[--plugin FILE] [--screenshots DIR [--captions FILE]] "
+                                             "[USER COMPANY DATABASE [WINDOW [CONTEXT]]]");
+    args.Text("--plugin", options.plugin)
+        .Text("--screenshots", options.screenshots)
+        .Text("--captions", options.captions)
+        .Arguments("USER COMPANY DATABASE [WINDOW [CONTEXT]]", options.hostArgs, 5);
+    if (!args.Parse(argc, argv)) return args.Refuse();
+    if (const std::string wrong = znp::cmdline::HostParametersError(options.hostArgs); !wrong.empty()) return args.Refuse(wrong);
     if (options.hostArgs.empty()) options.hostArgs = {"U01", "C01", "DEMO", "0", "host"};
 
     // The machine's code page is read from the locale before Qt may switch the process to a

@@ -8,24 +8,27 @@
 //   kvtr42-jobs outputs [NUMBER] the report files of the job's last run (the newest job when no
 //                               number is given), one per line; exit code 1 when that run failed
 // Texts are stored in the database code page (936); they are printed in the terminal's encoding
-// (the locale's character set), a character it cannot show as "?". In the list, a last result of
+// (the locale's character set: UTF-8, GBK or Big5; any other shows ASCII), a character it cannot
+// show as "?". In the list, a last result of
 // several lines shows its first line followed by " ...", so every job stays one row of the table.
 // Exit code 0, 1 for a refused command or an installation that is none (ZNP_INSTALL not set,
 // missing, or a folder without settings and registry: no database is made there), 2 for a command
 // line that is not one of the above.
-#include <iconv.h>
 #include <langinfo.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "CommandLine.h"
 #include "InstallationDb.h"
 #include "JobSchedule.h"
 #include "JobStore.h"
+#include "Kvtr42C/Protocol.h"
+#include "Kvtr42C/Variant.h"
+#include "platform/SysUtils.h"
 #include "RunnerWake.h"
 #include "ServerDatabase.h"
 
@@ -33,37 +36,32 @@ namespace {
 
 using namespace znp::report;
 
-// A stored text (code page 936) in the terminal's encoding.
+// The terminal's encoding (the locale's character set) as a code page of the platform's
+// converter: UTF-8, GBK or Big5; none for any other, which is shown as ASCII.
+std::optional<std::string> TerminalCodePage() {
+    const char* set = nl_langinfo(CODESET);
+    const std::string codeset = znp::UpperCase(set ? set : "");
+    if (codeset == "UTF-8" || codeset == "UTF8") return "65001";
+    if (codeset == "GBK" || codeset == "GB2312" || codeset == "GB18030") return "936";
+    if (codeset.rfind("BIG5", 0) == 0) return "950";
+    return std::nullopt;
+}
+
+// A stored text (code page 936) in the terminal's encoding; a character it cannot show, or a
+// broken byte, as "?".
 std::string Shown(const std::string& text) {
     bool ascii = true;
     for (unsigned char c : text) ascii = ascii && c < 0x80;
     if (ascii) return text;
-    static const std::string codeset = [] {
-        const char* set = nl_langinfo(CODESET);
-        return std::string(set && *set ? set : "UTF-8");
-    }();
-    iconv_t cd = iconv_open(codeset.c_str(), "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    static const std::optional<std::string> terminal = TerminalCodePage();
+    const std::u16string wide = znp::BytesToWide(text, znp::protocol::kDbCodePage);
+    if (terminal) return znp::WideToBytes(wide, *terminal);
     std::string out;
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char buffer[1024];
-    while (inLeft > 0) {
-        char* o = buffer;
-        size_t oLeft = sizeof buffer;
-        const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buffer, o - buffer);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            // A character the terminal cannot show, or a broken byte: one "?" for it.
-            out += '?';
-            const bool pair = static_cast<unsigned char>(*in) >= 0x81 && inLeft >= 2 && errno == EILSEQ &&
-                              static_cast<unsigned char>(in[1]) >= 0x40;
-            in += pair ? 2 : 1;
-            inLeft -= pair ? 2 : 1;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const char16_t c = wide[i];
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) ++i;  // a surrogate pair is one character
     }
-    iconv_close(cd);
     return out;
 }
 
@@ -86,12 +84,6 @@ std::string Indented(const std::string& text, int column) {
 }
 
 std::string Moment(const std::optional<double>& epoch) { return epoch ? LocalMomentText(*epoch) : "-"; }
-
-int Usage(const std::string& why = "") {
-    if (!why.empty()) std::fprintf(stderr, "kvtr42-jobs: %s\n", why.c_str());
-    std::fprintf(stderr, "usage: kvtr42-jobs list [N] | show NUMBER | cancel NUMBER | rerun NUMBER | outputs [NUMBER]\n");
-    return znp::cmdline::kUsageExit;
-}
 
 // A number as typed: leading zeros may be left out.
 std::string JobNumber(const std::string& text) {
@@ -129,26 +121,28 @@ void Show(JobStore& store, const JobInfo& job) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    // The terminal's encoding comes from the locale.
-    std::setlocale(LC_CTYPE, "");
-    const std::string command = argv[1];
     // The command line is checked whole before the installation is opened.
+    std::vector<std::string> words;
+    znp::cmdline::Options options("kvtr42-jobs", "list [N] | show NUMBER | cancel NUMBER | rerun NUMBER | outputs [NUMBER]");
+    options.Arguments("COMMAND", words, 2);
+    if (!options.Parse(argc, argv)) return options.Refuse();
+    if (words.empty()) return options.Refuse("no command");
+    const std::string command = words[0];
+    const std::string argument = words.size() > 1 ? words[1] : "";
     int limit = 20;
     if (command == "list") {
-        if (argc > 3) return Usage("list takes at most one count");
-        if (argc == 3) {
-            const auto n = znp::cmdline::ParseInteger(argv[2], 1, 100000);
-            if (!n) return Usage(std::string("list takes a count of jobs from 1 to 100000, not \"") + argv[2] + "\"");
+        if (words.size() > 1) {
+            const auto n = znp::cmdline::ParseInteger(argument, 1, 100000);
+            if (!n) return options.Refuse("list takes a count of jobs from 1 to 100000, not " + znp::cmdline::Quoted(argument));
             limit = static_cast<int>(*n);
         }
-    } else if (command == "outputs") {
-        if (argc > 3) return Usage("outputs takes at most one job number");
     } else if (command == "show" || command == "cancel" || command == "rerun") {
-        if (argc != 3) return Usage(command + " takes one job number");
-    } else {
-        return Usage("unknown command \"" + command + "\"");
+        if (words.size() != 2) return options.Refuse(command + " takes one job number");
+    } else if (command != "outputs") {
+        return options.Refuse("unknown command " + znp::cmdline::Quoted(command));
     }
+    // The terminal's encoding comes from the locale.
+    std::setlocale(LC_CTYPE, "");
     try {
         const znp::storage::DatabaseLocation where = znp::storage::ProgramDatabase();
         JobStore store(where.Location, where.Channel);
@@ -164,7 +158,7 @@ int main(int argc, char** argv) {
         }
         if (command == "outputs") {
             std::optional<JobInfo> job;
-            if (argc == 3) job = store.Get(JobNumber(argv[2]));
+            if (words.size() > 1) job = store.Get(JobNumber(argument));
             else if (auto newest = store.List(1); !newest.empty()) job = newest[0];
             if (!job) {
                 std::fprintf(stderr, "kvtr42-jobs: no such job\n");
@@ -183,7 +177,7 @@ int main(int argc, char** argv) {
             for (const std::string& file : job->Outputs) std::printf("%s\n", file.c_str());
             return 0;
         }
-        const std::string number = JobNumber(argv[2]);
+        const std::string number = JobNumber(argument);
         if (command == "show") {
             const auto job = store.Get(number);
             if (!job) {
@@ -199,8 +193,6 @@ int main(int argc, char** argv) {
         } else if (command == "rerun") {
             refused = store.Rerun(number, EpochNow());
             if (refused.empty()) WakeRunners(WakeFolderOf(store.Path()));
-        } else {
-            return Usage();
         }
         if (!refused.empty()) {
             std::fprintf(stderr, "kvtr42-jobs: %s\n", Shown(refused).c_str());

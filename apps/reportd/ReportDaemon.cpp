@@ -26,14 +26,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "CommandLine.h"
 #include "InstallationDb.h"
 #include "JobRunner.h"
 #include "RunnerWake.h"
@@ -52,17 +51,6 @@ volatile std::sig_atomic_t g_waiting = 0;
 void OnStop(int) {
     g_stop = 1;
     if (g_waiting) _exit(0);
-}
-
-// A number of seconds given on the command line: finite, above 0 and at most Max; NaN, infinities,
-// negative numbers and trailing text are refused.
-bool ReadSeconds(const char* text, double max, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    const double read = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(read) || read <= 0 || read > max) return false;
-    value = read;
-    return true;
 }
 
 // Sleeps Seconds unless a stop is asked for meanwhile.
@@ -168,12 +156,6 @@ void StopMailDelivery(pid_t pid, int wake) {
     waitpid(pid, &status, 0);
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: kvtr42-reportd --once | --serve [--poll SECONDS] [--lease SECONDS] [--job-timeout SECONDS] "
-                 "[--modules FOLDER]\n");
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,22 +164,21 @@ int main(int argc, char** argv) {
     bool once = false, serve = false;
     double poll = 30;
     RunnerOptions options = JobRunner::InstalledOptions();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--once") once = true;
-        else if (arg == "--serve") serve = true;
-        else if (arg == "--poll" && i + 1 < argc) {
-            if (!ReadSeconds(argv[++i], 86400, poll)) return Usage();
-        }
-        else if (arg == "--lease" && i + 1 < argc) {
-            if (!ReadSeconds(argv[++i], 86400, options.Lease)) return Usage();
-        } else if (arg == "--job-timeout" && i + 1 < argc) {
-            if (!ReadSeconds(argv[++i], 7 * 86400, options.JobTimeout)) return Usage();
-        }
-        else if (arg == "--modules" && i + 1 < argc) options.ModuleFolders.push_back(argv[++i]);
-        else return Usage();
-    }
-    if (once == serve || poll <= 0 || options.Lease <= 0 || options.JobTimeout <= 0) return Usage();
+    // One line per option here and one in the usage: a new option is those two lines.
+    cmdline::Options args("kvtr42-reportd",
+                          "--once | --serve"
+                          " [--poll SECONDS]"
+                          " [--lease SECONDS]"
+                          " [--job-timeout SECONDS]"
+                          " [--modules FOLDER]...");
+    args.Flag("--once", once)
+        .Flag("--serve", serve)
+        .Seconds("--poll", 86400, poll)
+        .Seconds("--lease", 86400, options.Lease)
+        .Seconds("--job-timeout", 7 * 86400, options.JobTimeout)
+        .Texts("--modules", options.ModuleFolders);
+    if (!args.Parse(argc, argv)) return args.Refuse();
+    if (once == serve) return args.Refuse(once ? "--once and --serve exclude each other" : "give --once or --serve");
     options.HeartbeatEvery = std::max(0.05, options.Lease / 3);
     SetVariantCodePage(protocol::kDbCodePage);
 

@@ -34,10 +34,7 @@ int main(int argc, char** argv) {
     if (!options.Parse(argc, argv)) return options.Refuse();
     if (folder.empty()) {
         const char* install = std::getenv("ZNP_INSTALL");
-        if (!install || !*install) {
-            std::cerr << "kvtr42-webviewer: set ZNP_INSTALL or give --reports\n";
-            return 2;
-        }
+        if (!install || !*install) return options.Refuse("set ZNP_INSTALL or give --reports");
         folder = std::string(install) + "/Reports";
     }
     znp::webviewer::ViewerOptions settings;

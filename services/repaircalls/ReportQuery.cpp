@@ -1,8 +1,16 @@
 #include "ReportQuery.h"
 
+#include "ColumnList.h"
+
 namespace znp::repaircalls {
 
 namespace {
+
+// What OrderQuery reads of an order and of its lines.
+constexpr storage::ColumnList kOrderColumns =
+    "a.RMA_TYPE, a.RMA_NO, a.DOC_DATE, a.APPR_DATE, a.CUST_ID, c.CUST_NAME, a.STAFF_ID, k.STAFF_NAME, a.APPR_STATE, "
+    "a.STATUS_CODE, a.DISPATCH_CODE, a.PRODUCT, a.SERIAL_NO, a.FAULT";
+constexpr storage::ColumnList kLineColumns = "LINE_NO, PART_NO, PART_NAME, QTY, PRICE";
 
 void AddSelection(BuiltQuery& q, const char* column, const Selection& s, bool prefixEnd) {
     if (!s.Active()) return;
@@ -37,9 +45,7 @@ void AddCode(BuiltQuery& q, const char* column, int code, int all) {
 
 BuiltQuery BuildOrderQuery(const ReportConditions& c) {
     BuiltQuery q;
-    q.Sql =
-        "SELECT a.RMA_TYPE, a.RMA_NO, a.DOC_DATE, a.APPR_DATE, a.CUST_ID, c.CUST_NAME, a.STAFF_ID,"
-        " k.STAFF_NAME, a.APPR_STATE, a.STATUS_CODE, a.DISPATCH_CODE, a.PRODUCT, a.SERIAL_NO, a.FAULT"
+    q.Sql = std::string("SELECT ") + kOrderColumns.Sql() +
         " FROM RMATA a LEFT JOIN COPMA c ON c.CUST_ID = a.CUST_ID LEFT JOIN CMSMK k ON k.STAFF_ID = a.STAFF_ID"
         " WHERE 1 = 1";
     if (c.Orders.IsList && c.Orders.Active()) {
@@ -77,7 +83,7 @@ BuiltQuery BuildOrderQuery(const ReportConditions& c) {
 OrderQuery::OrderQuery(storage::Database& db, const ReportConditions& conditions)
     : sql_(BuildOrderQuery(conditions).Sql),
       orders_(db, sql_.c_str(), storage::Statement::Rows::InBatches),
-      lines_(db, "SELECT LINE_NO, PART_NO, PART_NAME, QTY, PRICE FROM RMATB WHERE RMA_TYPE = ? AND RMA_NO = ? ORDER BY LINE_NO") {
+      lines_(db, std::string("SELECT ") + kLineColumns.Sql() + " FROM RMATB WHERE RMA_TYPE = ? AND RMA_NO = ? ORDER BY LINE_NO") {
     for (const auto& p : BuildOrderQuery(conditions).Params) {
         if (p.IsInt)
             orders_.Bind(p.Int);
@@ -88,20 +94,20 @@ OrderQuery::OrderQuery(storage::Database& db, const ReportConditions& conditions
 
 bool OrderQuery::Next(OrderRow& row) {
     if (!orders_.Step()) return false;
-    row.Type = orders_.Text(0);
-    row.Number = orders_.Text(1);
-    row.DocDate = orders_.Text(2);
-    row.ApprovalDate = orders_.Text(3);
-    row.CustomerId = orders_.Text(4);
-    row.CustomerName = orders_.Text(5);
-    row.StaffId = orders_.Text(6);
-    row.StaffName = orders_.Text(7);
-    row.Approval = static_cast<int>(orders_.Int(8));
-    row.Status = static_cast<int>(orders_.Int(9));
-    row.Dispatch = static_cast<int>(orders_.Int(10));
-    row.Product = orders_.Text(11);
-    row.SerialNo = orders_.Text(12);
-    row.Fault = orders_.Text(13);
+    row.Type = orders_.Text(kOrderColumns["a.RMA_TYPE"]);
+    row.Number = orders_.Text(kOrderColumns["a.RMA_NO"]);
+    row.DocDate = orders_.Text(kOrderColumns["a.DOC_DATE"]);
+    row.ApprovalDate = orders_.Text(kOrderColumns["a.APPR_DATE"]);
+    row.CustomerId = orders_.Text(kOrderColumns["a.CUST_ID"]);
+    row.CustomerName = orders_.Text(kOrderColumns["c.CUST_NAME"]);
+    row.StaffId = orders_.Text(kOrderColumns["a.STAFF_ID"]);
+    row.StaffName = orders_.Text(kOrderColumns["k.STAFF_NAME"]);
+    row.Approval = static_cast<int>(orders_.Int(kOrderColumns["a.APPR_STATE"]));
+    row.Status = static_cast<int>(orders_.Int(kOrderColumns["a.STATUS_CODE"]));
+    row.Dispatch = static_cast<int>(orders_.Int(kOrderColumns["a.DISPATCH_CODE"]));
+    row.Product = orders_.Text(kOrderColumns["a.PRODUCT"]);
+    row.SerialNo = orders_.Text(kOrderColumns["a.SERIAL_NO"]);
+    row.Fault = orders_.Text(kOrderColumns["a.FAULT"]);
     return true;
 }
 
@@ -111,11 +117,11 @@ void OrderQuery::Lines(const OrderRow& order, std::vector<LineRow>& lines) {
     lines_.Bind(order.Type).Bind(order.Number);
     while (lines_.Step()) {
         LineRow line;
-        line.LineNo = static_cast<int>(lines_.Int(0));
-        line.PartNo = lines_.Text(1);
-        line.PartName = lines_.Text(2);
-        line.Qty = lines_.Int(3);
-        line.Price = lines_.Double(4);
+        line.LineNo = static_cast<int>(lines_.Int(kLineColumns["LINE_NO"]));
+        line.PartNo = lines_.Text(kLineColumns["PART_NO"]);
+        line.PartName = lines_.Text(kLineColumns["PART_NAME"]);
+        line.Qty = lines_.Int(kLineColumns["QTY"]);
+        line.Price = lines_.Double(kLineColumns["PRICE"]);
         lines.push_back(std::move(line));
     }
 }

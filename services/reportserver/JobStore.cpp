@@ -10,6 +10,7 @@
 
 namespace znp::report {
 
+using storage::ColumnList;
 using storage::Statement;
 using storage::Transaction;
 
@@ -69,10 +70,6 @@ protocol::JobRecord JobInfo::ToRecord() const {
 
 namespace {
 
-constexpr const char* kJobColumns =
-    "JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, STATUS_WHEN, START_AT, PACKAGE, "
-    "PERIODIC, RUN_COUNT, NOMINAL, DUE_AT, LEASE_OWNER, ATTEMPTS, LAST_RESULT, LAST_OK, OUTPUTS, CLAIM_GEN";
-
 std::optional<double> OptionalDouble(const Statement& s, int column) {
     if (s.IsNull(column)) return std::nullopt;
     return s.Double(column);
@@ -91,61 +88,59 @@ Variant StoredVariant(const std::string& bytes) {
 
 JobInfo ReadJob(const Statement& s) {
     JobInfo job;
-    job.Number = s.Text(0);
-    job.Kind = s.Text(1);
-    job.Machine = s.Text(2);
-    job.UserId = s.Text(3);
-    job.CompanyId = s.Text(4);
-    job.ProgramId = s.Text(5);
-    job.Status = s.Text(6);
-    job.StatusAt = s.Double(7);
-    job.StatusWhen = StoredVariant(s.Text(8));
-    job.StartAt = s.Double(9);
-    job.Package = StoredVariant(s.Text(10));
-    job.Periodic = s.Int(11) != 0;
-    job.RunCount = static_cast<int>(s.Int(12));
-    job.Nominal = OptionalDouble(s, 13);
-    job.DueAt = OptionalDouble(s, 14);
-    job.LeaseOwner = s.Text(15);
-    job.Attempts = static_cast<int>(s.Int(16));
-    job.LastResult = s.Text(17);
-    if (!s.IsNull(18)) job.LastOk = s.Int(18) != 0;
-    job.Outputs = SplitLines(s.Text(19));
-    job.ClaimGen = s.Int(20);
+    constexpr const ColumnList& c = kJobColumns;
+    job.Number = s.Text(c["JOB_NO"]);
+    job.Kind = s.Text(c["KIND"]);
+    job.Machine = s.Text(c["MACHINE"]);
+    job.UserId = s.Text(c["USER_ID"]);
+    job.CompanyId = s.Text(c["COMPANY_ID"]);
+    job.ProgramId = s.Text(c["PROGRAM_ID"]);
+    job.Status = s.Text(c["STATUS"]);
+    job.StatusAt = s.Double(c["STATUS_AT"]);
+    job.StatusWhen = StoredVariant(s.Text(c["STATUS_WHEN"]));
+    job.StartAt = s.Double(c["START_AT"]);
+    job.Package = StoredVariant(s.Text(c["PACKAGE"]));
+    job.Periodic = s.Int(c["PERIODIC"]) != 0;
+    job.RunCount = static_cast<int>(s.Int(c["RUN_COUNT"]));
+    job.Nominal = OptionalDouble(s, c["NOMINAL"]);
+    job.DueAt = OptionalDouble(s, c["DUE_AT"]);
+    job.LeaseOwner = s.Text(c["LEASE_OWNER"]);
+    job.Attempts = static_cast<int>(s.Int(c["ATTEMPTS"]));
+    job.LastResult = s.Text(c["LAST_RESULT"]);
+    if (!s.IsNull(c["LAST_OK"])) job.LastOk = s.Int(c["LAST_OK"]) != 0;
+    job.Outputs = SplitLines(s.Text(c["OUTPUTS"]));
+    job.ClaimGen = s.Int(c["CLAIM_GEN"]);
     return job;
 }
 
 OutboxRecord ReadOutbox(const Statement& s) {
     OutboxRecord r;
-    r.Id = s.Int(0);
-    r.JobNo = s.Text(1);
-    r.Run = static_cast<int>(s.Int(2));
-    r.To.Id = s.Text(3);
-    r.To.Name = s.Text(4);
-    r.To.Mobile = s.Text(5);
-    r.To.Mail = s.Text(6);
-    r.To.Channels = s.Text(7);
-    r.JobStatus = s.Text(8);
-    r.Detail = s.Text(9);
-    r.Outputs = SplitLines(s.Text(10));
-    r.Created = s.Double(11);
-    r.State = s.Text(12);
-    r.Attempts = static_cast<int>(s.Int(13));
-    r.NextTry = OptionalDouble(s, 14);
-    r.LastError = s.Text(15);
-    r.ClaimOwner = s.Text(16);
+    constexpr const ColumnList& c = kOutboxColumns;
+    r.Id = s.Int(c["ID"]);
+    r.JobNo = s.Text(c["JOB_NO"]);
+    r.Run = static_cast<int>(s.Int(c["RUN"]));
+    r.To.Id = s.Text(c["RECIPIENT_ID"]);
+    r.To.Name = s.Text(c["NAME"]);
+    r.To.Mobile = s.Text(c["MOBILE"]);
+    r.To.Mail = s.Text(c["MAIL"]);
+    r.To.Channels = s.Text(c["CHANNELS"]);
+    r.JobStatus = s.Text(c["JOB_STATUS"]);
+    r.Detail = s.Text(c["DETAIL"]);
+    r.Outputs = SplitLines(s.Text(c["OUTPUTS"]));
+    r.Created = s.Double(c["CREATED"]);
+    r.State = s.Text(c["STATE"]);
+    r.Attempts = static_cast<int>(s.Int(c["ATTEMPTS"]));
+    r.NextTry = OptionalDouble(s, c["NEXT_TRY"]);
+    r.LastError = s.Text(c["LAST_ERROR"]);
+    r.ClaimOwner = s.Text(c["CLAIM_OWNER"]);
     return r;
 }
-
-constexpr const char* kOutboxColumns =
-    "ID, JOB_NO, RUN, RECIPIENT_ID, NAME, MOBILE, MAIL, CHANNELS, JOB_STATUS, DETAIL, OUTPUTS, CREATED, STATE, "
-    "ATTEMPTS, NEXT_TRY, LAST_ERROR, CLAIM_OWNER";
 
 }  // namespace
 
 // For the listings of JobStoreRequests.cpp, which read the same rows.
-const char* JobColumnList() { return kJobColumns; }
-const char* OutboxColumnList() { return kOutboxColumns; }
+const char* JobColumnList() { return kJobColumns.Sql(); }
+const char* OutboxColumnList() { return kOutboxColumns.Sql(); }
 JobInfo ReadJobRow(const Statement& s) { return ReadJob(s); }
 OutboxRecord ReadOutboxRow(const Statement& s) { return ReadOutbox(s); }
 
@@ -271,7 +266,7 @@ bool JobStore::UpdateStatus(const std::string& number, const std::string& status
 
 std::optional<JobInfo> JobStore::Get(const std::string& number) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, std::string("SELECT ") + kJobColumns + " FROM RS_JOB WHERE JOB_NO = ?");
+    Statement s(*db_, std::string("SELECT ") + kJobColumns.Sql() + " FROM RS_JOB WHERE JOB_NO = ?");
     s.BindText(number);
     if (!s.Step()) return std::nullopt;
     return ReadJob(s);
@@ -286,7 +281,7 @@ int JobStore::Count() {
 
 std::vector<JobInfo> JobStore::List(int limit) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, std::string("SELECT ") + kJobColumns + " FROM RS_JOB ORDER BY JOB_NO DESC LIMIT ?");
+    Statement s(*db_, std::string("SELECT ") + kJobColumns.Sql() + " FROM RS_JOB ORDER BY JOB_NO DESC LIMIT ?");
     s.Bind(limit);
     std::vector<JobInfo> jobs;
     while (s.Step()) jobs.push_back(ReadJob(s));
@@ -295,10 +290,13 @@ std::vector<JobInfo> JobStore::List(int limit) {
 
 std::vector<JobEvent> JobStore::History(const std::string& number) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, "SELECT AT, STATUS, RUN, DETAIL, OUTPUTS FROM RS_JOB_HISTORY WHERE JOB_NO = ? ORDER BY ID");
+    static constexpr ColumnList c = "AT, STATUS, RUN, DETAIL, OUTPUTS";
+    Statement s(*db_, std::string("SELECT ") + c.Sql() + " FROM RS_JOB_HISTORY WHERE JOB_NO = ? ORDER BY ID");
     s.BindText(number);
     std::vector<JobEvent> events;
-    while (s.Step()) events.push_back({s.Double(0), s.Text(1), static_cast<int>(s.Int(2)), s.Text(3), SplitLines(s.Text(4))});
+    while (s.Step())
+        events.push_back({s.Double(c["AT"]), s.Text(c["STATUS"]), static_cast<int>(s.Int(c["RUN"])), s.Text(c["DETAIL"]),
+                          SplitLines(s.Text(c["OUTPUTS"]))});
     return events;
 }
 
@@ -317,18 +315,18 @@ std::string ClaimPgSql() {
                "WITH c AS (UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = ?1, DUE_AT = ?2, LEASE_OWNER = ?3, "
                "ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO IN (SELECT JOB_NO FROM RS_JOB "
                "WHERE DUE_AT <= ?1 ORDER BY DUE_AT LIMIT ?4 FOR UPDATE SKIP LOCKED) RETURNING ") +
-           kJobColumns +
+           kJobColumns.Sql() +
            "), h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
            "SELECT JOB_NO, ?1, STATUS, RUN_COUNT + 1, ?5 || CASE WHEN ATTEMPTS > 1 THEN "
            "convert_to(' (attempt ' || ATTEMPTS || ')', 'UTF8') ELSE ''::bytea END, ''::bytea FROM c) "
-           "SELECT " + kJobColumns + " FROM c ORDER BY JOB_NO";
+           "SELECT " + kJobColumns.Sql() + " FROM c ORDER BY JOB_NO";
 }
 std::string ClaimSqliteSql() {
     return std::string(
                "UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = ?1, DUE_AT = ?2, LEASE_OWNER = ?3, "
                "ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO IN (SELECT JOB_NO FROM RS_JOB "
                "WHERE DUE_AT <= ?1 ORDER BY DUE_AT LIMIT ?4) RETURNING ") +
-           kJobColumns;
+           kJobColumns.Sql();
 }
 }  // namespace
 
@@ -551,11 +549,12 @@ std::string JobStore::Rerun(const std::string& number, double now) {
     Transaction transaction(*db_);
     std::string current, kind;
     {
-        Statement s(*db_, std::string("SELECT STATUS, KIND FROM RS_JOB WHERE JOB_NO = ?") + db_->RowLock(false));
+        static constexpr ColumnList c = "STATUS, KIND";
+        Statement s(*db_, std::string("SELECT ") + c.Sql() + " FROM RS_JOB WHERE JOB_NO = ?" + db_->RowLock(false));
         s.BindText(number);
         if (!s.Step()) return "no job " + number;
-        current = s.Text(0);
-        kind = s.Text(1);
+        current = s.Text(c["STATUS"]);
+        kind = s.Text(c["KIND"]);
     }
     if (current == status::kRunning) return "job " + number + " is running";
     if (kind != "Q") return "job " + number + " is run by its client, not by a runner";
@@ -576,7 +575,7 @@ std::string JobStore::Rerun(const std::string& number, double now) {
 
 std::vector<OutboxRecord> JobStore::Outbox(const std::string& jobNo) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_, std::string("SELECT ") + kOutboxColumns + " FROM RS_OUTBOX WHERE ? = '' OR JOB_NO = ? ORDER BY ID");
+    Statement s(*db_, std::string("SELECT ") + kOutboxColumns.Sql() + " FROM RS_OUTBOX WHERE ? = '' OR JOB_NO = ? ORDER BY ID");
     s.BindText(jobNo).BindText(jobNo);
     std::vector<OutboxRecord> rows;
     while (s.Step()) rows.push_back(ReadOutbox(s));
@@ -605,7 +604,7 @@ std::optional<OutboxRecord> JobStore::ClaimMail(const std::string& owner, double
         s.Bind(now + hold).BindText(owner).Bind(id);
         s.Run();
     }
-    Statement s(*db_, std::string("SELECT ") + kOutboxColumns + " FROM RS_OUTBOX WHERE ID = ?");
+    Statement s(*db_, std::string("SELECT ") + kOutboxColumns.Sql() + " FROM RS_OUTBOX WHERE ID = ?");
     s.Bind(id);
     s.Step();
     OutboxRecord record = ReadOutbox(s);

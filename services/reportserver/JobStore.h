@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "ColumnList.h"
 #include "InstallationDb.h"
 #include "Kvtr42C/Protocol.h"
 
@@ -245,6 +246,14 @@ private:
 };
 
 std::string JoinLines(const std::vector<std::string>& lines);
+// The columns ReadJobRow and ReadOutboxRow read, by name; a listing that selects more columns
+// reads them after these (from Count() on).
+inline constexpr storage::ColumnList kJobColumns =
+    "JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, STATUS_WHEN, START_AT, PACKAGE, "
+    "PERIODIC, RUN_COUNT, NOMINAL, DUE_AT, LEASE_OWNER, ATTEMPTS, LAST_RESULT, LAST_OK, OUTPUTS, CLAIM_GEN";
+inline constexpr storage::ColumnList kOutboxColumns =
+    "ID, JOB_NO, RUN, RECIPIENT_ID, NAME, MOBILE, MAIL, CHANNELS, JOB_STATUS, DETAIL, OUTPUTS, CREATED, STATE, "
+    "ATTEMPTS, NEXT_TRY, LAST_ERROR, CLAIM_OWNER";
 const char* JobColumnList();
 const char* OutboxColumnList();
 JobInfo ReadJobRow(const storage::Statement& s);

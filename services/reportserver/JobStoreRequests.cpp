@@ -17,7 +17,8 @@ std::vector<std::pair<JobInfo, double>> JobStore::ListOf(const std::string& user
     std::vector<std::pair<JobInfo, double>> jobs;
     while (s.Step()) {
         JobInfo job = ReadJobRow(s);
-        const double submitted = s.IsNull(21) ? job.StatusAt : s.Double(21);
+        constexpr int kSubmitted = kJobColumns.Count();  // the column after the job's
+        const double submitted = s.IsNull(kSubmitted) ? job.StatusAt : s.Double(kSubmitted);
         jobs.emplace_back(std::move(job), submitted);
     }
     return jobs;
@@ -37,11 +38,12 @@ std::string JobStore::Pause(const std::string& number, double now) {
     std::string current;
     bool periodic = false;
     {
-        Statement s(*db_, std::string("SELECT STATUS, PERIODIC FROM RS_JOB WHERE JOB_NO = ?") + db_->RowLock(false));
+        static constexpr storage::ColumnList c = "STATUS, PERIODIC";
+        Statement s(*db_, std::string("SELECT ") + c.Sql() + " FROM RS_JOB WHERE JOB_NO = ?" + db_->RowLock(false));
         s.BindText(number);
         if (!s.Step()) return "no job " + number;
-        current = s.Text(0);
-        periodic = s.Int(1) != 0;
+        current = s.Text(c["STATUS"]);
+        periodic = s.Int(c["PERIODIC"]) != 0;
     }
     if (!periodic) return "job " + number + " is not periodic";
     if (current == status::kPaused) return "job " + number + " is already paused";
@@ -65,11 +67,12 @@ std::string JobStore::Resume(const std::string& number, double now) {
     std::string current;
     int runs = 0;
     {
-        Statement s(*db_, std::string("SELECT STATUS, RUN_COUNT FROM RS_JOB WHERE JOB_NO = ?") + db_->RowLock(false));
+        static constexpr storage::ColumnList c = "STATUS, RUN_COUNT";
+        Statement s(*db_, std::string("SELECT ") + c.Sql() + " FROM RS_JOB WHERE JOB_NO = ?" + db_->RowLock(false));
         s.BindText(number);
         if (!s.Step()) return "no job " + number;
-        current = s.Text(0);
-        runs = static_cast<int>(s.Int(1));
+        current = s.Text(c["STATUS"]);
+        runs = static_cast<int>(s.Int(c["RUN_COUNT"]));
     }
     if (current != status::kPaused) return "job " + number + " is not paused (" + current + ")";
     {
@@ -111,8 +114,10 @@ std::vector<JobStore::Notice> JobStore::NoticesFor(const std::string& user) {
     while (s.Step()) {
         Notice n;
         n.Record = ReadOutboxRow(s);
-        n.JobKnown = !s.IsNull(18);
-        if (n.JobKnown) n.ProgramId = s.Text(17);
+        // After the outbox's columns: the job's program and number.
+        constexpr int kProgram = kOutboxColumns.Count(), kJobNo = kProgram + 1;
+        n.JobKnown = !s.IsNull(kJobNo);
+        if (n.JobKnown) n.ProgramId = s.Text(kProgram);
         notices.push_back(std::move(n));
     }
     return notices;

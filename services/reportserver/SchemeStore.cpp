@@ -1,5 +1,6 @@
 #include "SchemeStore.h"
 
+#include "ColumnList.h"
 #include "ServerDatabase.h"
 
 namespace znp::report {
@@ -27,12 +28,13 @@ SchemeStore::~SchemeStore() = default;
 
 std::vector<protocol::SchemeRecord> SchemeStore::List(const std::string& user, const std::string& program) {
     std::lock_guard lock(mutex_);
-    Statement s(*db_,
-                "SELECT NCONDITION, CREATOR, PROGRAMME, SCONDITION, VCONDITION, CREATE_DATE FROM CONSAVE "
-                "WHERE CREATOR = ? AND PROGRAMME = ? ORDER BY NCONDITION");
+    static constexpr storage::ColumnList c = "NCONDITION, CREATOR, PROGRAMME, SCONDITION, VCONDITION, CREATE_DATE";
+    Statement s(*db_, std::string("SELECT ") + c.Sql() + " FROM CONSAVE WHERE CREATOR = ? AND PROGRAMME = ? ORDER BY NCONDITION");
     s.Bind(user).Bind(program);
     std::vector<protocol::SchemeRecord> rows;
-    while (s.Step()) rows.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5)});
+    while (s.Step())
+        rows.push_back({.Name = s.Text(c["NCONDITION"]), .Creator = s.Text(c["CREATOR"]), .Programme = s.Text(c["PROGRAMME"]),
+                        .Keys = s.Text(c["SCONDITION"]), .Value = s.Text(c["VCONDITION"]), .CreateDate = s.Text(c["CREATE_DATE"])});
     return rows;
 }
 

@@ -85,7 +85,7 @@ next_window() {
 
 inst=$(KV_DEMO_ORDERS=60 KV_UI_CODEPAGE=$codepage "$src/scripts/make-installation.sh" "$build" "$out/installation" 2>"$out/install.log" | tail -1)
 [ -d "$inst" ] || fail "no installation (see install.log)"
-export ZNP_REGISTRY="$inst/registry.ini" ZNP_INSTALL="$inst" ZNP_AUTOMATION="$inst/automation.ini" ZNP_LIBRARY_PATH="$inst"
+. "$inst/environment.sh"
 
 start_gui() {
   LC_CTYPE=zh_CN.GBK QT_QPA_PLATFORM=xcb "$build/apps/qtshell/kvtr42-gui" --plugin "$inst/C_PKG/Kvtr42C.so" >"$out/gui.log" 2>&1 &

@@ -42,8 +42,7 @@ protected:
     std::string Run(const std::string& args) {
         const std::string inst = Quoted(install_.string());
         const std::string command =
-            "env -u LC_ALL ZNP_REGISTRY=" + inst + "/registry.ini ZNP_INSTALL=" + inst + " ZNP_AUTOMATION=" + inst +
-            "/automation.ini ZNP_LIBRARY_PATH=" + inst + " LC_CTYPE=zh_CN.GBK " +
+            "env -u LC_ALL LC_CTYPE=zh_CN.GBK " + inst + "/environment.sh " +
             Quoted((znp::test::BuildDir() / "apps" / "hostshell" / "hostshell").string()) + " --plugin " + inst +
             "/C_PKG/Kvtr42C.so " + args + " 2>&1";
         std::string output;

@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,8 @@ TEST(CommandLine, OptionsTakeTheirValuesOrSayWhatIsWrong) {
         {{"--count", "0"}, "--count takes a whole number from 1 to 9, not \"0\""},
         {{"--colour", "red"}, "unknown option \"--colour\""},
         {{"a", "b", "c"}, "unexpected argument \"c\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"a", "-7", "-8"}, "unexpected argument \"-8\""},
         {{"--name", "\x1b[2J"}, ""},
     };
     for (const Case& c : cases) {
@@ -102,6 +105,58 @@ TEST(CommandLine, OptionsTakeTheirValuesOrSayWhatIsWrong) {
             EXPECT_EQ(port, 1) << "a refused value is not taken";
         }
     }
+}
+
+TEST(CommandLine, SecondsAreDecimalAboveZeroWhateverTheLocale) {
+    struct Case {
+        const char* text;
+        std::optional<double> seconds;
+    } cases[] = {
+        {"30", 30},     {"0.5", 0.5},   {".5", 0.5},    {"2.", 2},      {"86400", 86400},
+        {"86400.5", {}}, {"0", {}},     {"0.0", {}},    {"-1", {}},     {"+1", {}},
+        {"1e3", {}},    {"inf", {}},    {"nan", {}},    {"0x10", {}},   {" 5", {}},
+        {"5 ", {}},     {"1.2.3", {}},  {".", {}},      {"", {}},       {"1,5", {}},
+    };
+    // A locale with a decimal comma must not change how "0.5" reads (nor make "1,5" a number).
+    const std::string before = setlocale(LC_NUMERIC, nullptr);
+    const bool comma = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    for (const Case& c : cases) EXPECT_EQ(cmdline::ParseSeconds(c.text, 86400), c.seconds) << c.text << (comma ? " (de_DE)" : "");
+    setlocale(LC_NUMERIC, before.c_str());
+}
+
+TEST(CommandLine, OptionsOfTheirOwnKindAreTakenInTheOrderGiven) {
+    std::vector<std::string> taken;
+    cmdline::Options options("prog", "[options]");
+    options.Value("--click", "a name without spaces",
+                  [&](const std::string& text) {
+                      if (text.find(' ') != std::string::npos) return false;
+                      taken.push_back("click " + text);
+                      return true;
+                  })
+        .Action("--list", [&] { taken.push_back("list"); });
+    const char* good[] = {"prog", "--click", "a", "--list", "--click", "b"};
+    ASSERT_TRUE(options.Parse(6, good)) << options.Error();
+    EXPECT_EQ(taken, (std::vector<std::string>{"click a", "list", "click b"}));
+
+    const char* bad[] = {"prog", "--click", "a b"};
+    EXPECT_FALSE(options.Parse(3, bad));
+    EXPECT_EQ(options.Error(), "--click takes a name without spaces, not \"a b\"");
+}
+
+TEST(CommandLine, TheHostParameterArrayComesWholeWithAWholeWindowNumber) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{}, ""},
+        {{"U01", "C01", "DEMO"}, ""},
+        {{"U01", "C01", "DEMO", "-7", "ctx"}, ""},
+        {{"U01"}, "USER, COMPANY and DATABASE are given together"},
+        {{"U01", "C01"}, "USER, COMPANY and DATABASE are given together"},
+        {{"U01", "C01", "DEMO", "1x"}, "WINDOW takes a whole number, not \"1x\""},
+        {{"U01", "C01", "DEMO", "2147483648"}, "WINDOW takes a whole number, not \"2147483648\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cmdline::HostParametersError(c.args), c.error) << c.args.size();
 }
 
 // --- The programs ----------------------------------------------------------------------------
@@ -214,32 +269,92 @@ TEST_F(Programs, ANonInstallationGetsNoDatabaseAndAClearRefusal) {
 TEST_F(Programs, BadCommandLinesAreRefusedWithTheUsage) {
     struct Case {
         std::vector<std::string> args;
-        int code;
         const char* says;
     } cases[] = {
-        {{KV_WEBVIEWER, "--port", "99999", "--reports", "."}, 2, "--port takes a port number from 0 (any free port) to 65535, not \"99999\""},
-        {{KV_WEBVIEWER, "--port", "abc", "--reports", "."}, 2, "not \"abc\""},
-        {{KV_WEBVIEWER, "--port", "8080x", "--reports", "."}, 2, "not \"8080x\""},
-        {{KV_WEBVIEWER, "--reports", ".", "--port"}, 2, "--port takes a port number"},
-        {{KV_APPSERVER_PROGRAM, "--port", "99999"}, 2, "not \"99999\""},
-        {{KV_APPSERVER_PROGRAM, "--port", "abc"}, 2, "not \"abc\""},
-        {{KV_APPSERVER_PROGRAM, "--threads", "0"}, 2, "--threads takes a whole number from 1 to 4096"},
-        {{KV_PORTALSERVICE, "--port", "99999"}, 2, "not \"99999\""},
-        {{KV_PORTALSERVICE, "--port", "abc"}, 2, "not \"abc\""},
-        {{KV_PORTALSERVICE, "users-a.txt", "users-b.txt"}, 2, "unexpected argument \"users-b.txt\""},
-        {{KV_DEMO_DATA, "--orders", "ten"}, 2, "--orders takes a whole number from 0 to 50000000"},
-        {{KV_JOBS_TOOL, "list", "abc"}, 2, "list takes a count of jobs from 1 to 100000, not \"abc\""},
-        {{KV_JOBS_TOOL, "list", "0"}, 2, "list takes a count"},
-        {{KV_JOBS_TOOL, "show"}, 2, "show takes one job number"},
-        {{KV_JOBS_TOOL, "frobnicate", "1"}, 2, "unknown command \"frobnicate\""},
+        {{KV_WEBVIEWER, "--port", "99999", "--reports", "."}, "--port takes a port number from 0 (any free port) to 65535, not \"99999\""},
+        {{KV_WEBVIEWER, "--port", "abc", "--reports", "."}, "not \"abc\""},
+        {{KV_WEBVIEWER, "--port", "8080x", "--reports", "."}, "not \"8080x\""},
+        {{KV_WEBVIEWER, "--reports", ".", "--port"}, "--port takes a port number"},
+        {{KV_WEBVIEWER, "--verbose"}, "unknown option \"--verbose\""},
+        {{KV_APPSERVER_PROGRAM, "--port", "99999"}, "not \"99999\""},
+        {{KV_APPSERVER_PROGRAM, "--port", "abc"}, "not \"abc\""},
+        {{KV_APPSERVER_PROGRAM, "--threads", "0"}, "--threads takes a whole number from 1 to 4096"},
+        {{KV_APPSERVER_PROGRAM, "--threads", "4097"}, "--threads takes a whole number from 1 to 4096"},
+        {{KV_APPSERVER_PROGRAM, "--address"}, "--address takes a value"},
+        {{KV_PORTALSERVICE, "--port", "99999"}, "not \"99999\""},
+        {{KV_PORTALSERVICE, "--port", "abc"}, "not \"abc\""},
+        {{KV_PORTALSERVICE, "users-a.txt", "users-b.txt"}, "unexpected argument \"users-b.txt\""},
+        {{KV_PORTALSERVICE, "--verbose"}, "unknown option \"--verbose\""},
+        {{KV_DEMO_DATA, "--orders", "ten"}, "--orders takes a whole number from 0 to 50000000"},
+        {{KV_DEMO_DATA, "--orders", "50000001"}, "--orders takes a whole number from 0 to 50000000"},
+        {{KV_DEMO_DATA, "--seed", "-1"}, "--seed takes a whole number from 0"},
+        {{KV_JOBS_TOOL}, "no command"},
+        {{KV_JOBS_TOOL, "list", "abc"}, "list takes a count of jobs from 1 to 100000, not \"abc\""},
+        {{KV_JOBS_TOOL, "list", "0"}, "list takes a count"},
+        {{KV_JOBS_TOOL, "list", "5", "6"}, "unexpected argument \"6\""},
+        {{KV_JOBS_TOOL, "list", "--all"}, "unknown option \"--all\""},
+        {{KV_JOBS_TOOL, "show"}, "show takes one job number"},
+        {{KV_JOBS_TOOL, "frobnicate", "1"}, "unknown command \"frobnicate\""},
+        {{KV_REPORTD}, "give --once or --serve"},
+        {{KV_REPORTD, "--once", "--serve"}, "--once and --serve exclude each other"},
+        {{KV_REPORTD, "--serve", "--poll", "abc"}, "--poll takes a number of seconds above 0 and at most 86400, not \"abc\""},
+        {{KV_REPORTD, "--serve", "--poll", "0"}, "--poll takes a number of seconds"},
+        {{KV_REPORTD, "--serve", "--poll", "-1"}, "--poll takes a number of seconds"},
+        {{KV_REPORTD, "--serve", "--lease", "nan"}, "--lease takes a number of seconds"},
+        {{KV_REPORTD, "--serve", "--lease", "1e3"}, "--lease takes a number of seconds"},
+        {{KV_REPORTD, "--serve", "--job-timeout", "604801"}, "--job-timeout takes a number of seconds above 0 and at most 604800"},
+        {{KV_REPORTD, "--serve", "--modules"}, "--modules takes a value"},
+        {{KV_REPORTD, "--once", "--jbos", "2"}, "unknown option \"--jbos\""},
+        {{KV_REPORTD, "--once", "now"}, "unexpected argument \"now\""},
+        {{KV_HOSTSHELL, "--execute", "two"}, "--execute takes a whole number (the mode), not \"two\""},
+        {{KV_HOSTSHELL, "--execute", "99999999999"}, "--execute takes a whole number"},
+        {{KV_HOSTSHELL, "--value", "rg04"}, "--value takes NAME=VALUE, not \"rg04\""},
+        {{KV_HOSTSHELL, "--value", "=1"}, "--value takes NAME=VALUE"},
+        {{KV_HOSTSHELL, "--click"}, "--click takes a button's name"},
+        {{KV_HOSTSHELL, "--shwo"}, "unknown option \"--shwo\""},
+        {{KV_HOSTSHELL, "U01", "C01"}, "USER, COMPANY and DATABASE are given together"},
+        {{KV_HOSTSHELL, "U01", "C01", "DEMO", "main"}, "WINDOW takes a whole number, not \"main\""},
+        {{KV_HOSTSHELL, "U01", "C01", "DEMO", "0", "host", "more"}, "unexpected argument \"more\""},
+        {{KV_GUI, "--screenshot", "shots"}, "unknown option \"--screenshot\""},
+        {{KV_GUI, "--plugin"}, "--plugin takes a value"},
+        {{KV_GUI, "U01"}, "USER, COMPANY and DATABASE are given together"},
+        {{KV_GUI, "U01", "C01", "DEMO", "1x"}, "WINDOW takes a whole number, not \"1x\""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2 % c.args.size()]);
+        std::string line = fs::path(c.args[0]).filename().string();
+        for (size_t i = 1; i < c.args.size(); ++i) line += " " + c.args[i];
+        SCOPED_TRACE(line);
+        const Outcome run = RunProgram(c.args, Env(Path("installation")));
+        EXPECT_EQ(run.code, cmdline::kUsageExit) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("usage: " + fs::path(c.args[0]).filename().string() + " "), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("listening"), std::string::npos) << "started on another port: " << run.output;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "installation" / "kvtr42.db")) << "a refused command line opened the installation";
+}
+
+TEST_F(Programs, CommandLinesThatAreRightAreTaken) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;  // what the program did after reading its command line
+    } cases[] = {
+        // Fractions of a second, several module folders, options in any order.
+        {{KV_REPORTD, "--poll", "0.5", "--modules", "/nonexistent-a", "--lease", "2", "--once", "--modules", "/nonexistent-b",
+          "--job-timeout", "60"},
+         0, "0 job(s) run"},
+        {{KV_JOBS_TOOL, "list", "00005"}, 0, "last result"},
+        // The host parameter array with a negative window number reaches the loading of the plug-in.
+        {{KV_HOSTSHELL, "--plugin", "/nonexistent/Kvtr42C.so", "--execute", "-1", "--value", "a=b=c", "U01", "C01", "DEMO", "-7",
+          "ctx"},
+         1, "cannot load /nonexistent/Kvtr42C.so"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         const Outcome run = RunProgram(c.args, Env(Path("installation")));
         EXPECT_EQ(run.code, c.code) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("usage: "), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("listening"), std::string::npos) << "started on another port: " << run.output;
+        EXPECT_EQ(run.output.find("usage: "), std::string::npos) << run.output;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "InstallationDb.h"
 
+#include "ColumnList.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +53,30 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, InstallationDbTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          EngineName);
+
+// Commas inside a function's parentheses or a quoted text separate no columns; an alias names its
+// column. The engine's own positions must be those the list finds.
+TEST_P(InstallationDbTest, ColumnsAreReadByTheNamesOfTheirList) {
+    static constexpr ColumnList c = "ID, COALESCE(NOTE, 'none, really') AS NOTE_TEXT, 'a,b(', ID * 10, NOTE";
+    static_assert(c.Count() == 5 && c["ID"] == 0 && c["NOTE_TEXT"] == 1 && c["'a,b('"] == 2 && c["NOTE"] == 4);
+    struct Case {
+        const char* name;
+        int at;
+    } cases[] = {{"ID", 0}, {"NOTE_TEXT", 1}, {"'a,b('", 2}, {"ID * 10", 3}, {"NOTE", 4},
+                 {"COALESCE(NOTE", -1}, {"'none", -1}, {"AS", -1}, {"", -1}, {"id", -1}};
+    for (const Case& k : cases) EXPECT_EQ(c.Find(k.name), k.at) << k.name;
+
+    Database db(location_);
+    db.Exec("CREATE TABLE T (ID INTEGER, NOTE TEXT)");
+    db.Exec("INSERT INTO T VALUES (7, NULL)");
+    Statement s(db, std::string("SELECT ") + c.Sql() + " FROM T");
+    ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.Int(c["ID"]), 7);
+    EXPECT_EQ(s.Text(c["NOTE_TEXT"]), "none, really");
+    EXPECT_EQ(s.Text(c["'a,b('"]), "a,b(");
+    EXPECT_EQ(s.Int(c["ID * 10"]), 70);
+    EXPECT_TRUE(s.IsNull(c["NOTE"]));
+}
 
 TEST_P(InstallationDbTest, MigrationsRunOnceEachAndVersionsAreKeptPerComponent) {
     {

@@ -3,6 +3,7 @@
 // caller has set, and an installation that shares a database another one filled leaves it alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,36 @@ TEST_F(InstallationLayout, DemoDataGoToTheInstallationsOwnDatabase) {
     EXPECT_EQ(Orders(shared.Location()), 15);
     EXPECT_FALSE(fs::exists(second / "kvtr42.db"));
     EXPECT_EQ(Orders(other.Location()), -1);
+}
+
+// What a shell command writes to standard output.
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[1024];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+TEST_F(InstallationLayout, TheEnvironmentFileNamesTheInstallationSourcedOrRun) {
+    // A folder name that quoting must survive; the caller's own variables name another installation.
+    const fs::path folder = root_.Path() / "it's a $HOME folder";
+    ASSERT_EQ(Layout(folder, "KV_DEMO_ORDERS=none"), 0);
+    const std::string inst = folder.string();
+    const std::string file = Quoted(inst + "/environment.sh");
+    const std::string caller = "env ZNP_INSTALL=/elsewhere ZNP_REGISTRY=/elsewhere/r.ini ZNP_AUTOMATION=/elsewhere/a.ini "
+                               "ZNP_LIBRARY_PATH=/elsewhere ";
+    const std::string expected = inst + "\n" + inst + "/registry.ini\n" + inst + "/automation.ini\n" + inst + "\n";
+    const std::string print = "printf '%s\\n' \"$ZNP_INSTALL\" \"$ZNP_REGISTRY\" \"$ZNP_AUTOMATION\" \"$ZNP_LIBRARY_PATH\"";
+
+    // Sourced by a script that has arguments of its own: the variables are set, nothing is run.
+    EXPECT_EQ(Output(caller + "bash -c " + Quoted(". " + file + " && " + print) + " script.sh printenv"), expected);
+    // Run with a command: the command runs in the installation's environment.
+    EXPECT_EQ(Output(caller + file + " bash -c " + Quoted(print)), expected);
+    // The programs find the installation through it (its registry names the folder).
+    EXPECT_NE(Output(file + " sh -c " + Quoted("cat \"$ZNP_REGISTRY\"")).find("ClientPath=" + inst), std::string::npos);
 }
 
 }  // namespace
