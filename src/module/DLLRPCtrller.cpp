@@ -33,7 +33,7 @@ TDLLRPCtrller::~TDLLRPCtrller() {
 }
 
 std::u16string TDLLRPCtrller::GetVersion() {
-    return Form ? Variant(Form->VersionStamp).AsWide() : std::u16string();
+    return Form ? Variant(Form->Program.VersionStamp).AsWide() : std::u16string();
 }
 
 LongBool TDLLRPCtrller::GetVisible() { return Form && Form->Visible() ? LongTrue : 0; }
@@ -61,7 +61,7 @@ std::int32_t TDLLRPCtrller::Open(const Variant& params) {
             throw Exception("ZNP DLL Internal Error :\rNot Assign \"frmBaseGeneClass\" varible");
         }
         Form->SetModulePath(ModuleFileName());
-        Form->Manager = Manager;
+        Form->Host.Manager = Manager;
         DoFormCreate(Form);
     }
     HookForm();
@@ -122,8 +122,8 @@ void TDLLRPCtrller::CloseForm() {
 
 std::int32_t TDLLRPCtrller::GetInfo(Variant& info) {
     if (!Form) return -1;
-    info = Variant::ArrayOf({Variant(Form->UserId), Variant(Form->CompanyId), Variant(Form->ProgramId),
-                             Variant(Form->ProgramName)});
+    info = Variant::ArrayOf({Variant(Form->Session.UserId), Variant(Form->Session.CompanyId), Variant(Form->Program.ProgramId),
+                             Variant(Form->Program.ProgramName)});
     return 0;
 }
 
@@ -141,8 +141,8 @@ void TDLLRPCtrller::DoFormHide(TObject* sender) {
 
 void TDLLRPCtrller::DoFormDestroy(TObject* sender) {
     if (Form) {
-        ResultCode = Form->ResultCode;
-        ResultValue = Form->ResultValue;
+        ResultCode = Form->Outcome.ResultCode;
+        ResultValue = Form->Outcome.ResultValue;
         if (SavedOnDestroy) SavedOnDestroy(sender);
         FireNotify(ncFormDestroyed);
     }

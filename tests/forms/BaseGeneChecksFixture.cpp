@@ -114,7 +114,7 @@ const ClassInfo& TfrmCheckTest::StaticClass() {
 void TfrmCheckTest::InitFormParams() {
     TfrmTestGene::InitFormParams();
     SetDateFields("sp05,edDate,edPlain");
-    if (WantF2Window) F2Flags = 4;
+    if (WantF2Window) Host.F2Flags = 4;
 }
 
 void TfrmCheckTest::edDateExit(TObject*) { ++DateExits; }

@@ -50,14 +50,14 @@ TEST_F(DateChecks, ImpossibleAndBoundaryDatesAreCaughtWhenTheFieldIsLeft) {
             EXPECT_TRUE(Boxes().empty()) << c.typed;
             EXPECT_EQ(Focus(form), form->edPlain()) << c.typed;
             EXPECT_EQ(form->DateExits, 1) << "the field's own exit handler ran: " << c.typed;
-            EXPECT_FALSE(form->CheckFailed) << c.typed;
+            EXPECT_FALSE(form->Checks.CheckFailed) << c.typed;
         } else {
             ASSERT_EQ(Boxes().size(), 1u) << c.typed;
             EXPECT_EQ(Boxes()[0].rfind("日期不对", 0), 0u) << c.typed;
-            EXPECT_EQ(form->MessageIdLog, "E;000005; ") << c.typed;
+            EXPECT_EQ(form->Messages.IdLog(), "E;000005; ") << c.typed;
             EXPECT_EQ(Focus(form), form->edDate()) << "the focus stays in the field: " << c.typed;
             EXPECT_EQ(form->DateExits, 0) << "a failed check keeps the own handler back: " << c.typed;
-            EXPECT_TRUE(form->CheckFailed) << c.typed;
+            EXPECT_TRUE(form->Checks.CheckFailed) << c.typed;
         }
     }
 }
@@ -70,11 +70,11 @@ TEST_F(DateChecks, AnImpossibleDateKeepsTheUserOnThePage) {
     ASSERT_EQ(Focus(form), form->edPrintDate) << "entering the page focuses its first control";
     Type(form, "20240230");
     form->PressKey(VK_PRIOR, ssCtrl);
-    EXPECT_EQ(form->MessageIdLog, "E;000005; ");
+    EXPECT_EQ(form->Messages.IdLog(), "E;000005; ");
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption2) << "the page change was refused";
     EXPECT_EQ(Focus(form), form->edPrintDate);
-    EXPECT_FALSE(form->PageChanging);
+    EXPECT_FALSE(form->Navigation.PageChanging);
 
     // Corrected, the same key changes the page.
     form->edPrintDate->SelectAll();
@@ -92,7 +92,7 @@ TEST_F(DateChecks, BothEndsOfADatePanelAreChecked) {
     EXPECT_EQ(panel->EditMask(), "9999/99/99;1; ");
     panel->FinalEdit->SetText("2023/13/01");
     form->edName()->SetFocus();
-    EXPECT_EQ(form->MessageIdLog, "E;000005; ");
+    EXPECT_EQ(form->Messages.IdLog(), "E;000005; ");
     EXPECT_EQ(Focus(form), panel->FinalEdit) << "the failed end gets the focus";
     EXPECT_EQ(form->PanelExits, 0);
 
@@ -125,15 +125,15 @@ TEST_F(DateChecks, PanelsTakeTheSystemDateLayout) {
 
 TEST_F(DateChecks, DateFieldListsMergeByLevel) {
     TfrmCheckTest* form = Shown();
-    EXPECT_EQ(form->DateFields, "sp05,edDate,edPlain,edPrintDate");
+    EXPECT_EQ(form->Checks.DateFields, "sp05,edDate,edPlain,edPrintDate");
 
     auto* report = CreateForm<TfrmKvtr42>();
     ASSERT_TRUE(report->Setup(HostParams()));
-    EXPECT_EQ(report->DateFields, "sp02,sp03,edDate,meStartDate,meEndDate,edPrintDate");
+    EXPECT_EQ(report->Checks.DateFields, "sp02,sp03,edDate,meStartDate,meEndDate,edPrintDate");
 
     // A list with the print date is a whole new list: the fields it leaves out are unwrapped.
     form->SetDateFields(" edDate , edPrintDate ");
-    EXPECT_EQ(form->DateFields, "edDate , edPrintDate");
+    EXPECT_EQ(form->Checks.DateFields, "edDate , edPrintDate");
     form->sp05()->BeginEdit->SetFocus();
     form->sp05()->BeginEdit->SetText("2024/02/30");
     form->edName()->SetFocus();
@@ -142,7 +142,7 @@ TEST_F(DateChecks, DateFieldListsMergeByLevel) {
 
     // Wrapping the same field again still calls its own handler once, not the wrapper again.
     form->SetDateFields("edDate");
-    EXPECT_EQ(form->DateFields, "edDate,edDate , edPrintDate");
+    EXPECT_EQ(form->Checks.DateFields, "edDate,edDate , edPrintDate");
     form->edDate()->SetFocus();
     form->edName()->SetFocus();
     EXPECT_EQ(form->DateExits, 1);
@@ -154,7 +154,7 @@ TEST_F(DateChecks, ADateFieldOfAnotherKindShowsTheParameterBox) {
     form->meNote()->SetFocus();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("TSelectPanel, TMaskedit, TEdit"), std::string::npos);
-    EXPECT_TRUE(form->CheckFailed);
+    EXPECT_TRUE(form->Checks.CheckFailed);
     EXPECT_FALSE(form->DateCheck(form->Get<TLabel>("lblNote"), true));
 }
 
@@ -174,8 +174,8 @@ TEST_F(DateChecks, NothingIsCheckedWhileTheCancelButtonHasTheFocus) {
     form->btnCancel->SetFocus();
     form->OnDateFieldExit()(form->edDate());
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(form->MessageIdLog, "");
-    EXPECT_FALSE(form->CheckFailed);
+    EXPECT_EQ(form->Messages.IdLog(), "");
+    EXPECT_FALSE(form->Checks.CheckFailed);
     EXPECT_EQ(Focus(form), form->btnCancel);
 }
 
@@ -185,7 +185,7 @@ TEST_F(DateChecks, MovingFromABadDateOntoCancelChecksNothing) {
     form->edDate()->SetText("2024/02/30");
     form->btnCancel->SetFocus();  // the user clicks Cancel while the date is wrong
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_FALSE(form->CheckFailed);
+    EXPECT_FALSE(form->Checks.CheckFailed);
     EXPECT_EQ(Focus(form), form->btnCancel);
 }
 
@@ -222,7 +222,7 @@ TEST_F(RequiredFields, ItemFormsDecideWhatIsColouredAndWhatIsChecked) {
         form->btnOk->Click();
         EXPECT_EQ(form->OkClicks, c.checked ? 0 : 1) << c.item;
         EXPECT_EQ(BoxesOf(Boxes(), "必须输入"), c.checked ? 1 : 0) << c.item;
-        EXPECT_EQ(form->CheckFailed, c.checked) << c.item;
+        EXPECT_EQ(form->Checks.CheckFailed, c.checked) << c.item;
         if (c.checked) {
             EXPECT_EQ(Focus(form), form->sp05()->BeginEdit) << c.item;
         }
@@ -286,9 +286,9 @@ TEST_F(RequiredFields, MarkingAgainPutsTheFirstListsColoursBack) {
     TfrmCheckTest* form = Shown();
     const TColor nameColour = form->edName()->Color();
     const TColor beginColour = form->sp05()->BeginEdit->Color();
-    EXPECT_EQ(form->SavedColours->Values("sp05.edBegin"), std::to_string(beginColour));
-    EXPECT_EQ(form->SavedColours->Values("edName"), std::to_string(nameColour));
-    EXPECT_EQ(form->SavedColours->IndexOfName("tsOption1"), -1) << "containers are walked into, not recorded";
+    EXPECT_EQ(form->Saved().SavedColours->Values("sp05.edBegin"), std::to_string(beginColour));
+    EXPECT_EQ(form->Saved().SavedColours->Values("edName"), std::to_string(nameColour));
+    EXPECT_EQ(form->Saved().SavedColours->IndexOfName("tsOption1"), -1) << "containers are walked into, not recorded";
 
     form->SetRequiredFields("edName,sp05;;1");
     EXPECT_EQ(form->edName()->Color(), kRequired);
@@ -305,7 +305,7 @@ TEST_F(RequiredFields, WrappingAgainStillCallsTheButtonsOwnHandlerOnce) {
     form->SetRequiredFields("");
     form->btnOk->Click();
     EXPECT_EQ(form->OkClicks, 1);
-    EXPECT_EQ(form->SavedButtonHandlers->Values("btnOk.OnClick.Code"), "btnOkClick");
+    EXPECT_EQ(form->Saved().SavedButtonHandlers->Values("btnOk.OnClick.Code"), "btnOkClick");
 }
 
 TEST_F(RequiredFields, APeriodicRequestWithAnEmptyFieldLeavesPeriodicMode) {
@@ -359,7 +359,7 @@ TEST_F(RequiredFields, WithoutAPeriodicButtonOnlyTheCheckDecides) {
     form->edPrintDate->SetText("2024/03/01");
     form->btnOk->Click();
     EXPECT_EQ(form->OkClicks, 1);
-    EXPECT_FALSE(form->CheckFailed);
+    EXPECT_FALSE(form->Checks.CheckFailed);
 }
 
 }  // namespace

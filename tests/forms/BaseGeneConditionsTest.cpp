@@ -129,8 +129,8 @@ protected:
         return form;
     }
     static void Layout(TfrmBaseGene* form, const std::string& dateType, const std::string& separator) {
-        form->SysParamCache->SetValue("Sys001", dateType);
-        form->SysParamCache->SetValue("Sys002", separator);
+        form->Host.SysParamCache->SetValue("Sys001", dateType);
+        form->Host.SysParamCache->SetValue("Sys002", separator);
     }
     template <class T>
     static T* Add(TfrmBaseGene* form, const std::string& name) {
@@ -148,7 +148,7 @@ TEST_F(Conditions, TheBaseLevelCollectsTheEnvironmentAndAnEmptyPrintDate) {
     FixedClock clock(45413.5);  // 2024-05-01 12:00
     ASSERT_TRUE(form->CollectConditions());
     EXPECT_TRUE(Boxes().empty());
-    const Variant& package = form->ConditionPackage;
+    const Variant& package = form->Conditions.ConditionPackage;
     ASSERT_EQ(package.HighBound(), 2);
     const Variant expectedEnv = [&] {
         Variant env = Variant::Array(1, 9);
@@ -170,7 +170,7 @@ TEST_F(Conditions, TheBaseLevelCollectsTheEnvironmentAndAnEmptyPrintDate) {
     Variant values = Variant::Array(1, 1);
     values[1] = Variant("");
     EXPECT_EQ(package[2], values);
-    EXPECT_TRUE(form->TextsCollected);
+    EXPECT_TRUE(form->Conditions.TextsCollected);
 }
 
 TEST_F(Conditions, TextsAndValuesGoOutInTheDatabaseCodePageTheEnvironmentAsItIs) {
@@ -178,10 +178,10 @@ TEST_F(Conditions, TextsAndValuesGoOutInTheDatabaseCodePageTheEnvironmentAsItIs)
     std::ofstream(installation_->Folder() + "/TrovaneC.ini", std::ios::app) << "[CodePage]\nUICodePage=936\nDBCodePage=950\n";
     auto* form = Open();
     ASSERT_EQ(form->DBConvertKind(), 1) << "a GB interface over a Big5 database";
-    form->UserId = "张三";
+    form->Session.UserId = "张三";
     form->ValuesExtra = [](Variant& values) { values[1] = Texts({"\x04", "叫修单", ""}); };
     ASSERT_TRUE(form->CollectConditions());
-    const Variant& package = form->ConditionPackage;
+    const Variant& package = form->Conditions.ConditionPackage;
     EXPECT_EQ(package[0][5], Variant("张三"));
     EXPECT_EQ(VarToStr(package[1][1][0]), Big5(u"制表日期"));
     EXPECT_EQ(VarToStr(package[1][1][1]), "edPrintDate");
@@ -197,7 +197,7 @@ TEST_F(Conditions, ALevelThatLeavesAnEntryOutStopsWithTheFirstMissingIndex) {
     const Case cases[] = {
         {"environment of 12 with entry 10 left empty",
          [](TfrmCondGene& f) {
-             f.EnvCount = 12;
+             f.Conditions.EnvCount = 12;
              f.EnvExtra = [](Variant& env) { env[11] = Variant("x"), env[12] = Variant("y"); };
          },
          "W3 环境设置 12 10"},
@@ -210,15 +210,15 @@ TEST_F(Conditions, ALevelThatLeavesAnEntryOutStopsWithTheFirstMissingIndex) {
         {"a value array replaced by a text",
          [](TfrmCondGene& f) { f.ValuesExtra = [](Variant& v) { v = Variant("flat"); }; },
          "W2 选择条件信息 1 -1"},
-        {"no environment entries", [](TfrmCondGene& f) { f.EnvCount = 0; }, "I3 []"},
-        {"no conditions", [](TfrmCondGene& f) { f.ConditionCount = 0; }, "I3 []"},
+        {"no environment entries", [](TfrmCondGene& f) { f.Conditions.EnvCount = 0; }, "I3 []"},
+        {"no conditions", [](TfrmCondGene& f) { f.Conditions.ConditionCount = 0; }, "I3 []"},
     };
     for (const Case& c : cases) {
         auto* form = Open();
         c.arrange(*form);
-        form->ConditionPackage = Variant("untouched");
+        form->Conditions.ConditionPackage = Variant("untouched");
         EXPECT_FALSE(form->CollectConditions()) << c.what;
-        EXPECT_EQ(form->ConditionPackage, Variant("untouched")) << c.what;
+        EXPECT_EQ(form->Conditions.ConditionPackage, Variant("untouched")) << c.what;
         ASSERT_EQ(Boxes().size(), 1u) << c.what;
         // Boxes may carry a margin of blanks on some systems; the text is what counts.
         std::string box = Boxes()[0];
@@ -229,7 +229,7 @@ TEST_F(Conditions, ALevelThatLeavesAnEntryOutStopsWithTheFirstMissingIndex) {
 
 TEST_F(Conditions, TheWarningsOfAnIncompletePackageOfferOkAndCancel) {
     auto* form = Open();
-    form->EnvCount = 10;
+    form->Conditions.EnvCount = 10;
     EXPECT_FALSE(form->CollectConditions());
     ASSERT_EQ(dialogs_->Records().size(), 1u);
     EXPECT_EQ(dialogs_->Records()[0].Request.Buttons, mbOKCancel);
@@ -241,9 +241,9 @@ TEST_F(Conditions, APrintDateTextThatCannotBeWrittenReportsE000030) {
     fakes_.Manager().SetMessage("I", "000011", "制表日期");
     Variant tooShort = Variant::Array(1, 0);
     EXPECT_FALSE(form->GetConditionTexts(tooShort, 0));
-    EXPECT_EQ(form->MessageIdLog, "E;000030;制表日期; ");
+    EXPECT_EQ(form->Messages.IdLog(), "E;000030;制表日期; ");
     EXPECT_FALSE(form->GetConditionValues(tooShort, 0));
-    EXPECT_NE(form->MessageIdLog.find("E;000030; "), std::string::npos);
+    EXPECT_NE(form->Messages.IdLog().find("E;000030; "), std::string::npos);
 }
 
 // --- Date texts ----------------------------------------------------------------------------------
@@ -441,8 +441,8 @@ TEST_F(SchemeText, AValueHoldingALineBreakIsRefusedWithItsKeyNamed) {
         std::string values = "unchanged";
         EXPECT_FALSE(form->BuildSchemeValues("cbo07.itemindex;sp05.style;chk10.checked", values)) << row;
         EXPECT_EQ(values, "") << "nothing to save";
-        EXPECT_NE(form->MessageTextLog.find("sp05.style"), std::string::npos) << form->MessageTextLog;
-        EXPECT_NE(form->MessageTextLog.find("line break"), std::string::npos) << form->MessageTextLog;
+        EXPECT_NE(form->Messages.TextLog().find("sp05.style"), std::string::npos) << form->Messages.TextLog();
+        EXPECT_NE(form->Messages.TextLog().find("line break"), std::string::npos) << form->Messages.TextLog();
     }
 }
 
@@ -531,7 +531,7 @@ protected:
         sp02 = Add<TSelectPanel>(form, "sp02");
         sp02->BeginEdit->SetText("2024/03/15");
         sp02->FinalEdit->SetText("2024/03/20");
-        form->DateFields = "sp02,edFrom,edPrintDate";
+        form->Checks.DateFields = "sp02,edFrom,edPrintDate";
     }
     static std::string Entry(std::vector<std::string> fields) {
         std::string entry;
@@ -548,19 +548,19 @@ TEST_F(SchemeDates, WithoutADateEnvironmentDatesAreKeptAsShown) {
 
 TEST_F(SchemeDates, TheDateEnvironmentMovesTheSavedDates) {
     // Single: first day of the previous month. Range: first and last day of the previous month.
-    form->DateEnvironment->Add(Entry({"1", "edFrom", "Y", "-1", "1", "1", "0", "D"}));
-    form->DateEnvironment->Add(Entry({"0", "sp02", "Y", "-1", "1", "1", "0", "Y", "-1", "1", "2", "0", "D"}));
+    form->Scheme.DateEnvironment->Add(Entry({"1", "edFrom", "Y", "-1", "1", "1", "0", "D"}));
+    form->Scheme.DateEnvironment->Add(Entry({"0", "sp02", "Y", "-1", "1", "1", "0", "Y", "-1", "1", "2", "0", "D"}));
     EXPECT_EQ(Build("edFrom.text;sp02.style;"), "20240201\r\nsp_Range" + F + "20240201" + F + "20240229\r\n");
 
-    form->DateEnvironment->Clear();
-    form->DateEnvironment->Add(Entry({"1", "edFrom", "N", "-1", "1", "1", "0", "D"}));
-    form->DateEnvironment->Add(Entry({"0", "sp02", "Y", "0", "0", "0", "0", "N", "5", "1", "1", "0", "D"}));
+    form->Scheme.DateEnvironment->Clear();
+    form->Scheme.DateEnvironment->Add(Entry({"1", "edFrom", "N", "-1", "1", "1", "0", "D"}));
+    form->Scheme.DateEnvironment->Add(Entry({"0", "sp02", "Y", "0", "0", "0", "0", "N", "5", "1", "1", "0", "D"}));
     EXPECT_EQ(Build("edFrom.text;sp02.style;"), "20240315\r\nsp_Range" + F + "20240315" + F + "20240320\r\n")
         << "unticked rows and all-zero rules keep the date";
 }
 
 TEST_F(SchemeDates, AnEnvironmentWithoutAnEntryForAFieldSavesNoDate) {
-    form->DateEnvironment->Add(Entry({"1", "edOther", "Y", "1", "0", "0", "0", "D"}));
+    form->Scheme.DateEnvironment->Add(Entry({"1", "edOther", "Y", "1", "0", "0", "0", "D"}));
     EXPECT_EQ(Build("edFrom.text;sp02.style;chk10.checked"), "\r\nsp_Range" + F + "\r\nTrue\r\n");
 }
 
@@ -570,8 +570,8 @@ TEST_F(SchemeDates, AnEnvironmentThatDoesNotFitMakesTheSaveFail) {
         Entry({"1", "edFrom", "Y", "x", "1", "0", "0", "D"}),                             // N is no number
     };
     for (const std::string& entry : cases) {
-        form->DateEnvironment->Clear();
-        form->DateEnvironment->Add(entry);
+        form->Scheme.DateEnvironment->Clear();
+        form->Scheme.DateEnvironment->Add(entry);
         std::string values = "unchanged";
         EXPECT_FALSE(form->BuildSchemeValues("chk10.checked;edFrom.text", values)) << entry;
         EXPECT_EQ(values, "") << entry;

@@ -62,14 +62,13 @@ TEST_F(Messages, IdentifiersAreResolvedFilledLoggedAndShownByTheirType) {
     };
     for (const Case& c : cases) {
         auto* form = CreateForm();
-        form->MessageIdLog.clear();
-        form->MessageTextLog.clear();
+        form->Messages.Clear();
         dialogs_->Clear();
         fakes_.Log().Clear();
         fakes_.Manager().SetMessage(c.catalogueType, c.catalogueNumber, c.catalogueText);
         form->ShowMessageId(c.id);
-        EXPECT_EQ(form->MessageIdLog, std::string(c.id) + "; ") << c.id;
-        EXPECT_EQ(form->MessageTextLog, std::string(c.text) + "; ") << c.id;
+        EXPECT_EQ(form->Messages.IdLog(), std::string(c.id) + "; ") << c.id;
+        EXPECT_EQ(form->Messages.TextLog(), std::string(c.text) + "; ") << c.id;
         const RecordedCall* asked = fakes_.Log().Last("Manager", "GetMessage");
         ASSERT_NE(asked, nullptr);
         EXPECT_EQ(asked->Args[0], Variant(std::string(c.catalogueType))) << c.id;
@@ -88,49 +87,49 @@ TEST_F(Messages, TheLogsKeepEveryIdButEachTextOnceAndAnEmptyTextClearsThem) {
     fakes_.Manager().SetMessage("E", "000037", "必须输入");
     form->ShowMessageId("E;000037");
     form->ShowMessageId("E;000037");
-    EXPECT_EQ(form->MessageIdLog, "E;000037; E;000037; ");
-    EXPECT_EQ(form->MessageTextLog, "必须输入; ");
+    EXPECT_EQ(form->Messages.IdLog(), "E;000037; E;000037; ");
+    EXPECT_EQ(form->Messages.TextLog(), "必须输入; ");
     EXPECT_EQ(Boxes().size(), 2u);
 
     form->RecordError("socket closed");
     form->RecordError("socket closed");
-    EXPECT_EQ(form->MessageIdLog, "E;000037; E;000037; E;-1; E;-1; ");
-    EXPECT_EQ(form->MessageTextLog, "必须输入; socket closed; ");
+    EXPECT_EQ(form->Messages.IdLog(), "E;000037; E;000037; E;-1; E;-1; ");
+    EXPECT_EQ(form->Messages.TextLog(), "必须输入; socket closed; ");
     EXPECT_EQ(Boxes().size(), 2u) << "recorded errors are not shown";
 
     form->RecordError(" \t\r\n");
-    EXPECT_EQ(form->MessageIdLog, "");
-    EXPECT_EQ(form->MessageTextLog, "");
+    EXPECT_EQ(form->Messages.IdLog(), "");
+    EXPECT_EQ(form->Messages.TextLog(), "");
 
     form->RecordError("again");
     form->ShowMessageId("");
-    EXPECT_EQ(form->MessageIdLog, "");
-    EXPECT_EQ(form->MessageTextLog, "");
+    EXPECT_EQ(form->Messages.IdLog(), "");
+    EXPECT_EQ(form->Messages.TextLog(), "");
     EXPECT_EQ(Boxes().size(), 2u);
 }
 
 TEST_F(Messages, WithoutACatalogueTheFallbackTextNamesTypeAndNumber) {
     auto* form = CreateForm();
-    form->Manager = Variant();
+    form->Host.Manager = Variant();
     EXPECT_EQ(form->GetMessageText("E", "000038"), "Can not Get Message\rType= E, ID= 000038 ");
     form->ShowMessageId("W;000014");
-    EXPECT_EQ(form->MessageTextLog, "Can not Get Message\rType= W, ID= 000014 ; ");
+    EXPECT_EQ(form->Messages.TextLog(), "Can not Get Message\rType= W, ID= 000014 ; ");
 
     // A catalogue that fails is no better than none.
-    form->Manager = CreateOleObject("OstrelWorkCenter.Manager");
+    form->Host.Manager = CreateOleObject("OstrelWorkCenter.Manager");
     fakes_.Manager().FailOn("GetMessage");
     EXPECT_EQ(form->GetMessageText("I", "000003"), "Can not Get Message\rType= I, ID= 000003 ");
 }
 
 TEST_F(Messages, WhileCancelHasTheFocusNothingIsShownOrLogged) {
     auto* form = CreateShown();
-    form->MessageIdLog = "W;000002; ";
+    form->Messages.AddId("W;000002");
     form->btnCancel->SetFocus();
     form->ShowMessageId("E;000005");
     form->RecordError("lost");
     form->ShowMessageId("");
     form->RecordError("");
-    EXPECT_EQ(form->MessageIdLog, "W;000002; ") << "not even emptied";
+    EXPECT_EQ(form->Messages.IdLog(), "W;000002; ") << "not even emptied";
     EXPECT_TRUE(Boxes().empty());
     // ShowMessageFmt is not a check: it still shows.
     form->ShowMessageFmt("I", "000005", 0, {""});
@@ -162,8 +161,8 @@ TEST_F(Messages, ShowMessageFmtUsesTheDefaultButtonsOfTheTypeAndLogsNothing) {
     dialogs_->AnswerNextBox(mrNo);
     EXPECT_EQ(form->ShowMessageFmt("W", "000002", mbYesNo, {"a"}), mrNo);
     EXPECT_EQ(LastBox().Buttons, mbYesNo) << "named buttons replace the default";
-    EXPECT_EQ(form->MessageIdLog, "");
-    EXPECT_EQ(form->MessageTextLog, "");
+    EXPECT_EQ(form->Messages.IdLog(), "");
+    EXPECT_EQ(form->Messages.TextLog(), "");
 }
 
 TEST_F(Messages, TheBoxCarriesTheFormsCaptionTranslatedButtonCaptionsAndTheConvertersFont) {
@@ -194,11 +193,11 @@ TEST_F(Messages, TheBoxCarriesTheFormsCaptionTranslatedButtonCaptionsAndTheConve
 
 TEST_F(Messages, DuringAPageChangeOnlyErrorBoxesAreShown) {
     auto* form = CreateForm();
-    form->PageChanging = true;
+    form->Navigation.PageChanging = true;
     EXPECT_EQ(form->ShowDialog("warn", TMsgDlgType::mtWarning, mbOKCancel), mrNone);
     form->ShowMessageId("W;000004;x");
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(form->MessageIdLog, "W;000004;x; ") << "suppressed boxes are still logged";
+    EXPECT_EQ(form->Messages.IdLog(), "W;000004;x; ") << "suppressed boxes are still logged";
     EXPECT_EQ(form->ShowDialog("err", TMsgDlgType::mtError, mbOK), mrOk);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"err"});
 }
@@ -207,7 +206,7 @@ TEST_F(Messages, AfterABoxTheActiveControlGetsAButtonUpAndAnErrorReturnsTheFocus
     auto* form = CreateShown();
     form->btnOk->SetFocus();
     form->btnCancel->SetFocus();
-    ASSERT_EQ(form->PreviousControl, form->btnOk);
+    ASSERT_EQ(form->Navigation.PreviousControl, form->btnOk);
     Application().ClearMessages();
 
     form->ShowDialog("note", TMsgDlgType::mtInformation, mbOK);
@@ -224,9 +223,9 @@ TEST_F(Messages, AfterABoxTheActiveControlGetsAButtonUpAndAnErrorReturnsTheFocus
 
     // A previous control that cannot take the focus keeps it where it is.
     form->btnOk->SetEnabled(false);
-    form->PreviousControl = form->btnOk;
+    form->Navigation.PreviousControl = form->btnOk;
     form->btnCancel->SetFocus();
-    form->PreviousControl = form->btnOk;
+    form->Navigation.PreviousControl = form->btnOk;
     form->ShowDialog("bad", TMsgDlgType::mtError, mbOK);
     EXPECT_EQ(form->ActiveControl(), form->btnCancel);
     Application().ClearMessages();

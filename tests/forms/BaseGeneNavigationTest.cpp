@@ -53,7 +53,7 @@ TEST_F(Navigation, F1AsksForTheProgramsHelpTopic) {
     };
     for (const Case& c : cases) {
         TfrmCheckTest* form = Shown();
-        form->ProgramId = c.id;
+        form->Program.ProgramId = c.id;
         fakes_.Log().Clear();
         form->PressKey(VK_F1);
         const auto calls = fakes_.Log().Of("Manager", "CallHelp");
@@ -134,7 +134,7 @@ TEST_F(Navigation, EnterInAThreeLineMemo) {
     };
     for (const Case& c : cases) {
         TfrmCheckTest* form = Shown();
-        if (c.lastOfPage) form->PageLastControls.push_back(form->meNote());
+        if (c.lastOfPage) form->Navigation.PageLastControls.push_back(form->meNote());
         form->meNote()->Lines()->SetText("one\r\ntwo\r\nthree");
         form->meNote()->SetFocus();
         form->meNote()->SetCaretPos(c.caretLine, 1);
@@ -159,7 +159,7 @@ TEST_F(Navigation, EnterMovesOnOrToTheNextPageAfterALastControl) {
     EXPECT_EQ(Focus(form), form->meNote()) << "the next control in tab order";
 
     // A panel counts by its edits; the last page has no next page.
-    form->PageLastControls = {form->sp05(), form->edPrintDate};
+    form->Navigation.PageLastControls = {form->sp05(), form->edPrintDate};
     form->sp05()->FinalEdit->SetFocus();
     form->TypeChar('\r');
     EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption2);
@@ -174,7 +174,7 @@ TEST_F(Navigation, EnterInAnyButtonOfAListedKitRadioGroupEndsItsPage) {
     auto* group = Construct<TZnRadioGroup>(form);
     group->SetParent(form->sp05()->Parent());
     group->Items()->SetText("a\r\nb\r\n");
-    form->PageLastControls = {group};
+    form->Navigation.PageLastControls = {group};
     group->Buttons(1)->SetFocus();
     form->TypeChar('\r');
     EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption2);
@@ -353,7 +353,7 @@ TEST_F(Navigation, FocusMemoryAndHostRepaint) {
     TfrmCheckTest* form = Shown();
     form->edDate()->SetFocus();
     form->edName()->SetFocus();
-    EXPECT_EQ(form->PreviousControl, form->edDate());
+    EXPECT_EQ(form->Navigation.PreviousControl, form->edDate());
 
     const int before = Application().RepaintCount(4711);
     Application().SendMessage(form->Handle(), WM_MOVE);
@@ -365,9 +365,9 @@ TEST_F(Navigation, FocusMemoryAndHostRepaint) {
 TEST_F(Navigation, TheSystemPageIsArrangedOnceWhenFirstShown) {
     TfrmCheckTest* form = Shown();
     form->SetBounds(0, 0, 200, 90);
-    EXPECT_FALSE(form->SystemPageArranged);
+    EXPECT_FALSE(form->Navigation.SystemPageArranged);
     form->PressKey(VK_TAB, ssCtrl);
-    EXPECT_TRUE(form->SystemPageArranged);
+    EXPECT_TRUE(form->Navigation.SystemPageArranged);
     EXPECT_EQ(form->Width(), 315);
     EXPECT_EQ(form->Height(), 110);
     EXPECT_EQ(form->edPrintDate->Left(), 60);

@@ -169,7 +169,7 @@ TEST_F(Schemes, OpeningASchemeThatCannotBeRestoredStopsThereAndSaysSo) {
     EXPECT_EQ(form->edPrintDate->Text().find("2024"), std::string::npos);
     ASSERT_EQ(dialogs_->Records().size(), 1u);
     EXPECT_NE(fakes_.Log().Count("Manager", "GetMessage"), 0);
-    EXPECT_NE(form->MessageIdLog.find("R;200235"), std::string::npos) << form->MessageIdLog;
+    EXPECT_NE(form->Messages.IdLog().find("R;200235"), std::string::npos) << form->Messages.IdLog();
 
     // Nothing selected: nothing happens.
     form->lstCondition->SetSelected(nullptr);

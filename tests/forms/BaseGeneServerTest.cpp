@@ -84,10 +84,10 @@ protected:
 TEST_F(Server, TheServerOnThisMachineIsCreatedLocallyAndSurvivesTheDestroyHandler) {
     auto* form = CreateForm();
     ASSERT_TRUE(form->Setup(HostParams()));
-    EXPECT_TRUE(form->LocalServer);
+    EXPECT_TRUE(form->Host.LocalServer);
     EXPECT_EQ(fakes_.ServerCreations, 1);
-    ASSERT_TRUE(form->ServerObject.IsObject());
-    EXPECT_EQ(form->ServerObject.AsObject(), form->MainMidas->AppServer().AsObject())
+    ASSERT_TRUE(form->Host.ServerObject.IsObject());
+    EXPECT_EQ(form->Host.ServerObject.AsObject(), form->MainMidas->AppServer().AsObject())
         << "the provider reaches the local server through the connection";
     EXPECT_FALSE(form->MainMidas->Connected());
     form->FormDestroy(form);
@@ -100,8 +100,8 @@ TEST_F(Server, AnEarlierMessageSkipsTheConnectionIsShownAgainAndNoServerFollows)
     fakes_.Manager().SetMessage("E", "000006", "无法连接");
     EXPECT_FALSE(form->Setup(HostParams(4)));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"参数不足", "参数不足", "无法连接"}));
-    EXPECT_EQ(form->MessageIdLog, "E;000038; E;000038; ; E;000006; ");
-    EXPECT_EQ(form->MessageTextLog, "参数不足; 无法连接; ");
+    EXPECT_EQ(form->Messages.IdLog(), "E;000038; E;000038; ; E;000006; ");
+    EXPECT_EQ(form->Messages.TextLog(), "参数不足; 无法连接; ");
     EXPECT_EQ(fakes_.ServerCreations, 0);
     EXPECT_EQ(form->MainMidas->Address, "") << "nothing was configured";
 }
@@ -115,7 +115,7 @@ TEST_F(Server, ARemoteServerThatDoesNotAnswerLeavesNoServerObject) {
     auto* form = CreateForm();
     fakes_.Manager().SetMessage("E", "000006", "无法连接");
     EXPECT_FALSE(form->Setup(HostParams()));
-    EXPECT_FALSE(form->LocalServer);
+    EXPECT_FALSE(form->Host.LocalServer);
     EXPECT_EQ(form->MainMidas->Address, "127.0.0.2");
     EXPECT_EQ(form->MainMidas->Port, port);
     EXPECT_FALSE(form->MainMidas->Connected());
@@ -131,8 +131,8 @@ TEST_F(Server, ARemoteConnectionReallyConnectsAndTheDestroyHandlerDisconnects) {
     // Nothing speaks the application-server protocol there yet: no server object.
     EXPECT_FALSE(form->Setup(HostParams()));
     EXPECT_TRUE(form->MainMidas->Connected());
-    EXPECT_FALSE(form->ServerObject.IsObject());
-    EXPECT_EQ(form->MessageIdLog, "E;000006; ");
+    EXPECT_FALSE(form->Host.ServerObject.IsObject());
+    EXPECT_EQ(form->Messages.IdLog(), "E;000006; ");
     form->FormDestroy(form);
     EXPECT_FALSE(form->MainMidas->Connected());
 }
@@ -141,8 +141,8 @@ TEST_F(Server, AFailingServerCreationIsRecordedAndReportedAsNoServer) {
     auto* form = CreateForm();
     fakes_.FailServerCreation = true;
     EXPECT_FALSE(form->Setup(HostParams()));
-    EXPECT_EQ(form->MessageIdLog, "E;-1; E;000006; ");
-    EXPECT_NE(form->MessageTextLog.find("Simulated failure creating"), std::string::npos);
+    EXPECT_EQ(form->Messages.IdLog(), "E;-1; E;000006; ");
+    EXPECT_NE(form->Messages.TextLog().find("Simulated failure creating"), std::string::npos);
 }
 
 // --- Host objects and system parameters -----------------------------------------------------
@@ -152,23 +152,23 @@ TEST_F(Server, MissingOrFailingServiceObjectsAreLeftEmptyAndSetupGoesOn) {
     fakes_.Manager().NoValidator = true;
     auto* form = CreateForm();
     ASSERT_TRUE(form->Setup(HostParams()));
-    EXPECT_FALSE(form->Counter.IsObject());
-    EXPECT_FALSE(form->Validator.IsObject());
-    EXPECT_EQ(form->VersionText, "");
+    EXPECT_FALSE(form->Host.Counter.IsObject());
+    EXPECT_FALSE(form->Host.Validator.IsObject());
+    EXPECT_EQ(form->Program.VersionText, "");
     EXPECT_EQ(form->GetSysParam("Sys001"), "");
     Variant data = Variant("old");
     EXPECT_FALSE(form->QueryServer("ADMMB", "01", true, data, Variant::ArrayOf({Variant("KVTR42")})));
     form->QueryCounter("seq", Variant(), data);
     EXPECT_TRUE(data.IsEmpty());
 
-    EXPECT_FALSE(form->F2Window.IsObject()) << "the base level asks for no F2 window";
-    form->F2Flags = 4;
+    EXPECT_FALSE(form->Host.F2Window.IsObject()) << "the base level asks for no F2 window";
+    form->Host.F2Flags = 4;
     form->CreateF2Window();
-    EXPECT_TRUE(form->F2Window.IsObject());
+    EXPECT_TRUE(form->Host.F2Window.IsObject());
     fakes_.Manager().FailOn("Com_F2Window");
-    form->F2Window = Variant();
+    form->Host.F2Window = Variant();
     form->CreateF2Window();
-    EXPECT_FALSE(form->F2Window.IsObject());
+    EXPECT_FALSE(form->Host.F2Window.IsObject());
 }
 
 TEST_F(Server, SystemParametersOfAnyShapeNeverStopTheForm) {
@@ -184,7 +184,7 @@ TEST_F(Server, SystemParametersOfAnyShapeNeverStopTheForm) {
     fakes_.Counter().FailOn("GetSysInfo");
     auto* failing = CreateForm();
     ASSERT_TRUE(failing->Setup(HostParams()));
-    EXPECT_TRUE(failing->Counter.IsObject()) << "GetSysParam swallows its own failure";
+    EXPECT_TRUE(failing->Host.Counter.IsObject()) << "GetSysParam swallows its own failure";
     EXPECT_EQ(failing->GetSysParam("SYS007"), "商品分类方式一");
 }
 
@@ -213,9 +213,15 @@ TEST_F(Server, DatabaseTextsAreConvertedForTheInterfaceAndBack) {
 
 // --- Queries --------------------------------------------------------------------------------
 
+// A rights record granting right 7 but not right 8, with an empty limits list ("L" 0).
+Variant RightsWithEmptyLimits() {
+    return Variant::ArrayOf({Variant("KVTR42"), Variant("u,Y,Y,YYYYYYYN"), Variant("t2"), Variant("t3"), Variant("L"),
+                             Variant::ArrayOf({Variant(0)})});
+}
+
 TEST_F(Server, QueryServerSetsTheValidatorsContextAndReadsTheAnswerAsABoolean) {
     auto* form = CreateSetUp();
-    form->LimitsText = u"L\x03" u"0\x03";
+    form->ReadRightsRecord(RightsWithEmptyLimits());
     fakes_.Validator().SetQueryAnswer("T", "01", true, Variant::ArrayOf({Variant("a")}));
     Variant data;
     EXPECT_TRUE(form->QueryServer("T", "01", false, data, Variant::ArrayOf({Variant("p")})));
@@ -257,7 +263,7 @@ TEST_F(Server, QueryWithMessagePicksTheElementNamedByIndexOrTheWholeAnswer) {
         EXPECT_TRUE(form->QueryWithMessage("T", "01", "E", c.index, data, Variant::ArrayOf({Variant("x")}))) << c.index;
         EXPECT_EQ(data, c.expected) << c.index;
         EXPECT_EQ(fakes_.Log().Count("Validator", c.method), 1) << c.index;
-        EXPECT_EQ(form->MessageIdLog, "") << "a check that found nothing clears the log";
+        EXPECT_EQ(form->Messages.IdLog(), "") << "a check that found nothing clears the log";
     }
     // Answers that are no list are handed over whole; an empty answer gives nothing.
     for (const Variant& answer : {Variant("scalar"), Variant::Array({{0, 1}, {0, 1}})}) {
@@ -292,7 +298,7 @@ TEST_F(Server, AValueNotFoundIsReportedByTheErrorKind) {
         form->ShowMessageId("");
         Variant data;
         EXPECT_FALSE(form->QueryWithMessage("T", "02", c.kind, -1, data, Variant::ArrayOf({Variant("x")}))) << c.kind;
-        EXPECT_EQ(form->MessageIdLog, c.idLog) << c.kind;
+        EXPECT_EQ(form->Messages.IdLog(), c.idLog) << c.kind;
         EXPECT_EQ(Boxes(), c.boxes) << c.kind;
     }
     EXPECT_EQ(dialogs_->Records().size(), 0u);
@@ -344,10 +350,8 @@ TEST_F(Server, LookupsSendTheNineteenElementRequest) {
     form->GetLookupData("CMSMB", "01", data, true, "A%", Variant());
     EXPECT_TRUE(data.IsEmpty()) << "no F2 window, no lookup";
 
-    form->F2Window = OleCall(form->Manager, "Com_F2Window");
-    form->RightsFlag7 = true;
-    form->RightsFlag8 = false;
-    form->LimitsText = u"L\x03" u"0\x03";
+    form->Host.F2Window = OleCall(form->Host.Manager, "Com_F2Window");
+    form->ReadRightsRecord(RightsWithEmptyLimits());
     const Variant rows = Variant::ArrayOf({Variant::ArrayOf({Variant("C1"), Variant("客户一")})});
     fakes_.F2Window().Lookups[{"CMSMB", "01"}] = rows;
     const Variant params = Variant::ArrayOf({Variant("p")});
@@ -365,13 +369,13 @@ TEST_F(Server, LookupsSendTheNineteenElementRequest) {
                                 Variant(false), Variant(true)};
     for (int i = 0; i < 17; ++i) EXPECT_EQ(request[i], expected[i]) << i;
     ASSERT_TRUE(request[17].IsObject());
-    EXPECT_EQ(request[17].AsObject(), form->Manager.AsObject());
+    EXPECT_EQ(request[17].AsObject(), form->Host.Manager.AsObject());
     EXPECT_EQ(request[18], Variant("U01"));
 
     fakes_.F2Window().FailOn("F2GetData", "lookup down");
     form->GetLookupData("CMSMB", "01", data, false, "", params);
     EXPECT_TRUE(data.IsEmpty());
-    EXPECT_NE(form->MessageTextLog.find("lookup down"), std::string::npos);
+    EXPECT_NE(form->Messages.TextLog().find("lookup down"), std::string::npos);
 }
 
 TEST_F(Server, TheRightsRecordGivesTwoFlagsAndTheLimitsText) {
@@ -399,18 +403,18 @@ TEST_F(Server, TheRightsRecordGivesTwoFlagsAndTheLimitsText) {
     int i = 0;
     for (const Case& c : cases) {
         form->ReadRightsRecord(c.record);
-        EXPECT_EQ(form->RightsFlag7, c.flag7) << i;
-        EXPECT_EQ(form->RightsFlag8, c.flag8) << i;
-        EXPECT_EQ(form->LimitsText, c.limits) << i;
+        EXPECT_EQ(form->Rights().RightsFlag7, c.flag7) << i;
+        EXPECT_EQ(form->Rights().RightsFlag8, c.flag8) << i;
+        EXPECT_EQ(form->Rights().LimitsText, c.limits) << i;
         ++i;
     }
     form->ReadRightsRecord(record("u1,Y,N,YYYYYYYY,e,f", Variant::ArrayOf({Variant(0)})));
-    EXPECT_EQ(form->RightsRecord.Field1, "u1");
-    EXPECT_TRUE(form->RightsRecord.Flag2);
-    EXPECT_FALSE(form->RightsRecord.Flag3);
-    EXPECT_EQ(form->RightsRecord.Rights, "YYYYYYYY");
-    EXPECT_EQ(form->RightsRecord.Field6, "f");
-    EXPECT_EQ(form->RightsRecord.Text3, "t3");
+    EXPECT_EQ(form->Rights().RightsRecord.Field1, "u1");
+    EXPECT_TRUE(form->Rights().RightsRecord.Flag2);
+    EXPECT_FALSE(form->Rights().RightsRecord.Flag3);
+    EXPECT_EQ(form->Rights().RightsRecord.Rights, "YYYYYYYY");
+    EXPECT_EQ(form->Rights().RightsRecord.Field6, "f");
+    EXPECT_EQ(form->Rights().RightsRecord.Text3, "t3");
 }
 
 // --- The server module ----------------------------------------------------------------------
@@ -457,7 +461,7 @@ protected:
 TEST_F(ServerModule, ADirectQueryHandsTheModuleTheTwelveElementArray) {
     const std::string path = Install(WorkFolders({"C_PKG"})[0]);
     auto* form = CreateSetUp();
-    form->TextsCollected = true;
+    form->Conditions.TextsCollected = true;
     Status = Variant(std::u16string(u"报表已产生"));
     const Variant values = Variant::ArrayOf({Variant("cond"), Variant::ArrayOf({Variant("\x04"), Variant("a")})});
     EXPECT_TRUE(Run(form, "r", values));
@@ -466,8 +470,8 @@ TEST_F(ServerModule, ADirectQueryHandsTheModuleTheTwelveElementArray) {
                                                Variant("DEMO"), values, Variant(1), Variant("R"), Variant("J00000010001"),
                                                Variant(1), Variant(1), Variant("936")});
     EXPECT_EQ(Runs()[0].Args[0], expected);
-    EXPECT_EQ(form->MessageTextLog, "报表已产生; ") << "the module's status text is recorded";
-    EXPECT_EQ(form->MessageIdLog, "E;-1; ");
+    EXPECT_EQ(form->Messages.TextLog(), "报表已产生; ") << "the module's status text is recorded";
+    EXPECT_EQ(form->Messages.IdLog(), "E;-1; ");
     EXPECT_EQ(sink_.Log().Count("Module", "Free"), 1);
     const RecordedCall* asked = fakes_.Log().Last("Manager", "GetFileList");
     ASSERT_NE(asked, nullptr);
@@ -475,7 +479,7 @@ TEST_F(ServerModule, ADirectQueryHandsTheModuleTheTwelveElementArray) {
     EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module is unloaded after the run";
 
     // Design and web report runs have not collected the texts.
-    form->TextsCollected = false;
+    form->Conditions.TextsCollected = false;
     EXPECT_TRUE(Run(form, "CR", values));
     EXPECT_EQ(Runs().back().Args[0][7], Variant("CR"));
     EXPECT_EQ(Runs().back().Args[0][10], Variant(0));
@@ -496,18 +500,18 @@ TEST_F(ServerModule, AFailedRunKeepsItsReasonAndAnEmptyStatusClearsTheLogOtherwi
     auto* form = CreateSetUp();
     sink_.Object().FailOn("Run", "磁盘已满");
     EXPECT_FALSE(Run(form, "R", Variant()));
-    EXPECT_EQ(form->MessageTextLog, "磁盘已满; ") << "an empty status does not wipe out why the run failed";
+    EXPECT_EQ(form->Messages.TextLog(), "磁盘已满; ") << "an empty status does not wipe out why the run failed";
     EXPECT_EQ(sink_.Log().Count("Module", "Free"), 1) << "the controller is freed after a failure too";
 
     Status = Variant("空间不足");
     EXPECT_FALSE(Run(form, "R", Variant()));
-    EXPECT_EQ(form->MessageTextLog, "磁盘已满; 空间不足; ");
+    EXPECT_EQ(form->Messages.TextLog(), "磁盘已满; 空间不足; ");
 
     sink_.Object().StopFailing("Run");
     Status = Variant("");
     EXPECT_TRUE(Run(form, "R", Variant()));
-    EXPECT_EQ(form->MessageIdLog, "");
-    EXPECT_EQ(form->MessageTextLog, "");
+    EXPECT_EQ(form->Messages.IdLog(), "");
+    EXPECT_EQ(form->Messages.TextLog(), "");
 }
 
 TEST_F(ServerModule, WhateverABrokenModuleRaisesStaysInsideAndTheModuleIsFreedAndUnloaded) {
@@ -532,7 +536,7 @@ TEST_F(ServerModule, WhateverABrokenModuleRaisesStaysInsideAndTheModuleIsFreedAn
         bool result = true;
         EXPECT_NO_THROW(result = Run(form, "R", Variant())) << c.run << c.free;
         EXPECT_EQ(result, std::string(c.run).empty()) << c.run << c.free;
-        EXPECT_EQ(form->MessageTextLog, c.reason) << c.run << c.free;
+        EXPECT_EQ(form->Messages.TextLog(), c.reason) << c.run << c.free;
         EXPECT_EQ(sink_.Log().Count("Module", "Free"), ++frees) << "freed after " << c.run << c.free;
         EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "unloaded after " << c.run << c.free;
     }
@@ -541,7 +545,7 @@ TEST_F(ServerModule, WhateverABrokenModuleRaisesStaysInsideAndTheModuleIsFreedAn
     Status = Variant("完成");
     form->RecordError("");
     EXPECT_TRUE(Run(form, "R", Variant()));
-    EXPECT_EQ(form->MessageTextLog, "完成; ");
+    EXPECT_EQ(form->Messages.TextLog(), "完成; ");
 }
 
 TEST_F(ServerModule, AModuleThatCannotBeFoundLoadedOrAskedForAControllerRunsNothing) {
@@ -634,7 +638,7 @@ TEST_F(Server, DataSetTextsCrossTheCodePageBoundary) {
     fakes_.ReportServer().Schemes.push_back({"月报", "U01", "KVTR42", "", "", "20240105"});
     TfrmTestGene* form = CreateSetUp();
     form->ZnConverter->Configure("936", "950", "936", 2, 2);
-    OleCall(form->ServerObject, "LoadTable", {Variant::ArrayOf({Variant("U01"), Variant("KVTR42")})});
+    OleCall(form->Host.ServerObject, "LoadTable", {Variant::ArrayOf({Variant("U01"), Variant("KVTR42")})});
     TClientDataSet& schemes = *form->ClientDataSet1;
     schemes.Open();
     schemes.Fields()[0]->DisplayLabel = "条件名称";

@@ -44,18 +44,18 @@ TEST_F(BaseGene, SetupConnectsToTheReportServerOnThisMachine) {
     fakes_.Counter().SetSysParam("ZNP002", "8.7");
     fakes_.Validator().SetProgram("KVTR42", "叫修单列表", true);
     ASSERT_TRUE(form->Setup(HostParams()));
-    EXPECT_EQ(form->UserId, "U01");
-    EXPECT_EQ(form->CompanyId, "C01");
-    EXPECT_EQ(form->DbName, "DEMO");
-    EXPECT_EQ(form->HostWindow, 4711);
-    EXPECT_EQ(form->HostContext, Variant("ctx"));
-    EXPECT_EQ(form->ProgramId, "KVTR42");
-    EXPECT_EQ(form->ServerClassName, "KVTR42S.Class1");
-    EXPECT_EQ(form->ProgramTitle, "叫修单列表");
+    EXPECT_EQ(form->Session.UserId, "U01");
+    EXPECT_EQ(form->Session.CompanyId, "C01");
+    EXPECT_EQ(form->Session.DbName, "DEMO");
+    EXPECT_EQ(form->Session.HostWindow, 4711);
+    EXPECT_EQ(form->Session.HostContext, Variant("ctx"));
+    EXPECT_EQ(form->Program.ProgramId, "KVTR42");
+    EXPECT_EQ(form->Program.ServerClassName, "KVTR42S.Class1");
+    EXPECT_EQ(form->Program.ProgramTitle, "叫修单列表");
     EXPECT_TRUE(form->WantLog);
-    EXPECT_EQ(form->VersionText, "8.7");
-    EXPECT_TRUE(form->LocalServer);
-    EXPECT_TRUE(form->ServerObject.IsObject());
+    EXPECT_EQ(form->Program.VersionText, "8.7");
+    EXPECT_TRUE(form->Host.LocalServer);
+    EXPECT_TRUE(form->Host.ServerObject.IsObject());
     EXPECT_EQ(form->MainMidas->Address, "127.0.0.1");
     EXPECT_FALSE(form->Visible());
     EXPECT_TRUE(Boxes().empty());
@@ -68,7 +68,7 @@ TEST_F(BaseGene, TheBaseLevelNamesNoServerSoSetupFails) {
     fakes_.Manager().SetMessage("E", "000006", "连不上");
     EXPECT_FALSE(form->Setup(HostParams()));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"连不上"}) << "the form's own box, without the converter's margin";
-    EXPECT_EQ(form->MessageIdLog, "E;000006; ");
+    EXPECT_EQ(form->Messages.IdLog(), "E;000006; ");
     Application().ProcessMessages();
     EXPECT_FALSE(IsAlive(form)) << "the close request freed the form";
 }
@@ -77,9 +77,9 @@ TEST_F(BaseGene, AFormOfAnotherProgramShowsTheMismatchAndNeverConnects) {
     auto* form = CreateForm();
     form->SetName("frmABD10");
     EXPECT_TRUE(form->Setup(HostParams()));
-    EXPECT_EQ(form->MessageIdLog, "E;000036; ");
+    EXPECT_EQ(form->Messages.IdLog(), "E;000036; ");
     EXPECT_EQ(Boxes().size(), 1u);
-    EXPECT_FALSE(form->ServerObject.IsObject());
+    EXPECT_FALSE(form->Host.ServerObject.IsObject());
     EXPECT_EQ(fakes_.Log().Count("ReportServer", "GetPower"), 0);
     Application().ProcessMessages();
     EXPECT_FALSE(IsAlive(form));
@@ -105,7 +105,7 @@ TEST_F(BaseGene, BadHostArraysFailWithTheErrorLoggedAndTheFormUsable) {
         auto* form = CreateForm();
             dialogs_->Clear();
         EXPECT_FALSE(form->Setup(params)) << index;
-        EXPECT_NE(form->MessageIdLog.find("E;-1; "), std::string::npos) << index << ": " << form->MessageIdLog;
+        EXPECT_NE(form->Messages.IdLog().find("E;-1; "), std::string::npos) << index << ": " << form->Messages.IdLog();
         ++index;
     }
 }
@@ -114,36 +114,36 @@ TEST_F(BaseGene, ManagerFailuresDecideBetweenFailureAndDefaultProductCode) {
     auto* form = CreateForm();
     fakes_.Manager().FailOn("ProductID");
     EXPECT_TRUE(form->Setup(HostParams()));
-    EXPECT_EQ(form->ProductCode, 3);
+    EXPECT_EQ(form->Host.ProductCode, 3);
 
     auto* second = CreateForm();
     fakes_.Manager().FailOn("VersionType", "no version");
     EXPECT_FALSE(second->Setup(HostParams()));
-    EXPECT_EQ(second->MessageIdLog, "E;-1; ");
-    EXPECT_NE(second->MessageTextLog.find("no version"), std::string::npos);
+    EXPECT_EQ(second->Messages.IdLog(), "E;-1; ");
+    EXPECT_NE(second->Messages.TextLog().find("no version"), std::string::npos);
     EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(BaseGene, ConditionCountGrowsByLevel) {
     auto* form = CreateForm<TfrmKvtr42>();
     ASSERT_TRUE(form->Setup(HostParams()));
-    EXPECT_EQ(form->ConditionCount, 14);
-    EXPECT_EQ(form->EnvCount, 14);
-    EXPECT_EQ(form->ReservedCount, 4);
+    EXPECT_EQ(form->Conditions.ConditionCount, 14);
+    EXPECT_EQ(form->Conditions.EnvCount, 14);
+    EXPECT_EQ(form->Conditions.ReservedCount, 4);
     form->SetConditionCount(17);
-    EXPECT_EQ(form->ConditionCount, 17);
+    EXPECT_EQ(form->Conditions.ConditionCount, 17);
 
     auto* base = CreateForm();
     ASSERT_TRUE(base->Setup(HostParams()));
-    EXPECT_EQ(base->ConditionCount, 1);
-    EXPECT_EQ(base->EnvCount, 9);
+    EXPECT_EQ(base->Conditions.ConditionCount, 1);
+    EXPECT_EQ(base->Conditions.EnvCount, 9);
     // Sequence of the levels: base 1, report level 4, concrete report 14, then totals.
-    base->ConditionCount = 0;
-    base->ReservedCount = 1;
+    base->Conditions.ConditionCount = 0;
+    base->Conditions.ReservedCount = 1;
     const std::pair<int, int> steps[] = {{0, 1}, {0, 1}, {10, 11}, {3, 3}, {17, 17}};
     for (auto [n, expected] : steps) {
         base->SetConditionCount(n);
-        EXPECT_EQ(base->ConditionCount, expected) << n;
+        EXPECT_EQ(base->Conditions.ConditionCount, expected) << n;
     }
 }
 
@@ -151,15 +151,15 @@ TEST_F(BaseGene, TitleLookupFallsBackToTheIdAndUsesTheEnglishNameOn437) {
     auto* failing = CreateForm();
     fakes_.Validator().FailOn("QueryData");
     ASSERT_TRUE(failing->Setup(HostParams()));
-    EXPECT_EQ(failing->ProgramTitle, "");  // a query that fails answers nothing, it does not raise
+    EXPECT_EQ(failing->Program.ProgramTitle, "");  // a query that fails answers nothing, it does not raise
     fakes_.Validator().StopFailing("QueryData");
 
     SetAnsiCodePage("437");
     auto* english = CreateForm();
     fakes_.Validator().SetProgram("KVTR42", "叫修单列表", false, false, "Repair Call List");
     ASSERT_TRUE(english->Setup(HostParams()));
-    EXPECT_EQ(english->ProgramTitle, "Repair Call List");
-    EXPECT_EQ(english->ProgramName, "Repair Call List");
+    EXPECT_EQ(english->Program.ProgramTitle, "Repair Call List");
+    EXPECT_EQ(english->Program.ProgramName, "Repair Call List");
     SetAnsiCodePage("936");
 }
 
@@ -173,8 +173,8 @@ TEST_F(BaseGene, AProgramMasterRowTooShortForTheLogFlagTakesTheFailurePath) {
         fakes_.Validator().SetProgramRow("KVTR42", row);
         auto* form = CreateForm();
         ASSERT_TRUE(form->Setup(HostParams()));
-        EXPECT_EQ(form->ProgramTitle, "KVTR42") << VarToStr(row.IsArray() ? Variant("array") : row);
-        EXPECT_EQ(form->ProgramName, "KVTR42");
+        EXPECT_EQ(form->Program.ProgramTitle, "KVTR42") << VarToStr(row.IsArray() ? Variant("array") : row);
+        EXPECT_EQ(form->Program.ProgramName, "KVTR42");
         EXPECT_FALSE(form->WantLog);
     }
     // Five elements are enough.
@@ -182,7 +182,7 @@ TEST_F(BaseGene, AProgramMasterRowTooShortForTheLogFlagTakesTheFailurePath) {
         "KVTR42", Variant::ArrayOf({Variant("叫修单列表"), Variant("KVTR42"), Variant("S"), Variant("R"), Variant("Y")}));
     auto* form = CreateForm();
     ASSERT_TRUE(form->Setup(HostParams()));
-    EXPECT_EQ(form->ProgramTitle, "叫修单列表");
+    EXPECT_EQ(form->Program.ProgramTitle, "叫修单列表");
     EXPECT_TRUE(form->WantLog);
 }
 
@@ -232,7 +232,7 @@ TEST_F(BaseGene, HostDrivenRunsByMode) {
         form->RunWithParams(p);
         EXPECT_EQ(form->OkClicks, c.okPressed ? 1 : 0) << c.mode;
         EXPECT_EQ(form->AutoExecuted, c.autoExecuted) << c.mode;
-        EXPECT_EQ(form->InteractiveRun, c.interactive) << c.mode;
+        EXPECT_EQ(form->HostRun.InteractiveRun, c.interactive) << c.mode;
         EXPECT_EQ(form->edPrintDate->Text(), "2024/01/05") << "the value reached its control";
     }
 }
@@ -248,8 +248,8 @@ TEST_F(BaseGene, HostDrivenValuesNamingAMissingOrUnsuitableComponentRunNothing) 
         form->RunWithParams(Variant::ArrayOf(
             {Variant(true), Variant::ArrayOf({Variant(1), Variant::ArrayOf({Variant(true), entries})})}));
         EXPECT_EQ(form->OkClicks, 0) << name;
-        EXPECT_FALSE(form->AutoRunReady) << name;
-        EXPECT_EQ(form->MessageIdLog, "W;000014; ") << name;
+        EXPECT_FALSE(form->HostRun.AutoRunReady) << name;
+        EXPECT_EQ(form->Messages.IdLog(), "W;000014; ") << name;
         EXPECT_EQ(form->edPrintDate->Text(), "") << "nothing is put in when a name fails";
     }
 }
@@ -260,17 +260,17 @@ TEST_F(BaseGene, PositionalValuesAreNotSupported) {
     form->RunWithParams(Variant::ArrayOf({Variant(false), Variant::ArrayOf({Variant(1), Variant::ArrayOf({Variant(false),
                                                                          Variant::ArrayOf({Variant("x")})})})}));
     EXPECT_EQ(form->OkClicks, 0);
-    EXPECT_FALSE(form->PassedByName);
+    EXPECT_FALSE(form->HostRun.PassedByName);
 }
 
 TEST_F(BaseGene, StandAloneModuleSetsItselfUpWithTheHarness) {
     auto* form = dynamic_cast<TfrmTestGene*>(TfrmTestGene::StaticClass().Create(nullptr));
     Track(form);
-    form->Manager = CreateOleObject("OstrelWorkCenter.Manager");
+    form->Host.Manager = CreateOleObject("OstrelWorkCenter.Manager");
     form->SetModulePath("/opt/znp/KVTR42xy");
-    EXPECT_EQ(form->UserId, "796");
-    EXPECT_FALSE(form->CompanyId.empty());
-    EXPECT_NE(form->MessageIdLog.find("E;000038"), std::string::npos);
+    EXPECT_EQ(form->Session.UserId, "796");
+    EXPECT_FALSE(form->Session.CompanyId.empty());
+    EXPECT_NE(form->Messages.IdLog().find("E;000038"), std::string::npos);
     EXPECT_FALSE(form->Setup(HostParams())) << "the controller's own set-up then fails";
 }
 

@@ -48,7 +48,7 @@ TEST_F(Schedule, TheFirstPressResetsTheScheduleAndStartsToday) {
     EXPECT_FALSE(form->grpGenTime->Enabled());
     EXPECT_EQ(form->Schedule.BaseRequired, "edOwn");
     EXPECT_EQ(form->Schedule.CycleRequired, "meDay,meStartDate");
-    EXPECT_EQ(form->RequiredFields, "meDay,meStartDate,edDate,edOwn");
+    EXPECT_EQ(form->Checks.RequiredFields, "meDay,meStartDate,edDate,edOwn");
     EXPECT_FALSE(form->Schedule.PeriodicInitPending);
     EXPECT_TRUE(Get<TPanel>(form, "pnDay")->Visible());
 }
@@ -74,7 +74,7 @@ TEST_F(Schedule, EveryModeBringsItsPanelAndRequiredFields) {
         for (const char* panel : {"pnDay", "pnWeek", "pnMonth", "pnEveryHour"})
             EXPECT_EQ(Get<TPanel>(form, panel)->Visible(), std::string(panel) == c.panel) << c.radio << " " << panel;
         EXPECT_EQ(form->Schedule.CycleRequired, c.required) << c.radio;
-        EXPECT_EQ(form->RequiredFields, std::string(c.required) + ",edDate") << c.radio;
+        EXPECT_EQ(form->Checks.RequiredFields, std::string(c.required) + ",edDate") << c.radio;
         EXPECT_FALSE(form->Generation.SchedulingChange);
     }
     // The week and month panels stand where the day panel stands.
@@ -87,13 +87,13 @@ TEST_F(Schedule, RangeRadiosFollowTheirEditsAndBringTheirRequiredFields) {
     Get<TSpinEdit>(form, "meCycleRang_2")->SetText("5");
     EXPECT_TRUE(Get<TZnRadioButton>(form, "rbCycleRang_2")->Checked());
     EXPECT_EQ(form->Schedule.RangeRequired, "meCycleRang_2");
-    EXPECT_EQ(form->RequiredFields, "meDay,meStartDate,meCycleRang_2,edDate");
+    EXPECT_EQ(form->Checks.RequiredFields, "meDay,meStartDate,meCycleRang_2,edDate");
     form->meEndDate->SetText("2024/06/01");
     EXPECT_TRUE(Get<TZnRadioButton>(form, "rbCycleRang_3")->Checked());
     EXPECT_EQ(form->Schedule.RangeRequired, "meEndDate");
     Get<TZnRadioButton>(form, "rbCycleRang_1")->Click();
     EXPECT_EQ(form->Schedule.RangeRequired, "");
-    EXPECT_EQ(form->RequiredFields, "meDay,meStartDate,edDate");
+    EXPECT_EQ(form->Checks.RequiredFields, "meDay,meStartDate,edDate");
 }
 
 TEST_F(Schedule, PressReleasePressKeepsTheWeeklyMode) {
@@ -103,7 +103,7 @@ TEST_F(Schedule, PressReleasePressKeepsTheWeeklyMode) {
     Get<TSpinEdit>(form, "meWeek")->SetText("2");
     form->btnPeriod->Click();
     EXPECT_FALSE(form->btnPeriod->Down());
-    EXPECT_EQ(form->RequiredFields, "");
+    EXPECT_EQ(form->Checks.RequiredFields, "");
     EXPECT_TRUE(form->rdoQueue->Checked());
     form->btnPeriod->Click();
     EXPECT_TRUE(Get<TZnRadioButton>(form, "rdoEveryWeek")->Checked());
@@ -112,7 +112,7 @@ TEST_F(Schedule, PressReleasePressKeepsTheWeeklyMode) {
     for (const char* panel : {"pnDay", "pnWeek", "pnMonth", "pnEveryHour"})
         EXPECT_EQ(Get<TPanel>(form, panel)->Visible(), std::string(panel) == "pnWeek") << panel;
     EXPECT_EQ(form->Schedule.CycleRequired, "meWeek,meStartDate");
-    EXPECT_EQ(form->RequiredFields, "meWeek,meStartDate,edDate");
+    EXPECT_EQ(form->Checks.RequiredFields, "meWeek,meStartDate,edDate");
 }
 
 TEST_F(Schedule, AnEmptyRequiredFieldElsewhereKeepsThePeriodicModeOff) {
@@ -320,7 +320,7 @@ TEST_F(Schedule, AnEndDateBeforeTheStartIsRefused) {
     form->meEndDate->SetText("2024/05/09");
     form->sePeriodHour->SetFocus();
     EXPECT_EQ(Boxes(), std::vector<std::string>{"退出日期不能早于开始日期"});
-    EXPECT_TRUE(form->CheckFailed);
+    EXPECT_TRUE(form->Checks.CheckFailed);
     EXPECT_TRUE(form->meEndDate->Focused());
     // Nor does it go out with the request.
     dialogs_->Clear();
@@ -332,7 +332,7 @@ TEST_F(Schedule, AnEndDateBeforeTheStartIsRefused) {
     form->meEndDate->SetText("2024/05/10");
     form->sePeriodHour->SetFocus();
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_FALSE(form->CheckFailed);
+    EXPECT_FALSE(form->Checks.CheckFailed);
     // Without the end-date range an earlier end is not compared.
     form->meEndDate->SetFocus();
     form->meEndDate->SetText("2024/05/01");

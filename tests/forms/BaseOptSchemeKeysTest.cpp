@@ -91,7 +91,7 @@ TEST_F(SchemeKeys, EveryConditionControlGetsItsKeyByClassInTabOrder) {
     auto* form = CreateForm<TfrmKeysOpt>();
     ASSERT_TRUE(form->Setup(HostParams()));
     // No memo, panel or kit radio button; nothing of the system or periodic page.
-    EXPECT_EQ(form->SchemeKeys,
+    EXPECT_EQ(form->Scheme.SchemeKeys,
               "edFirst.text;edSecond.text;seCount.text;cboKind.itemindex;chkPlain.checked;chkKit.checked;"
               "rbPlain.checked;spRange.style;rgOrder.itemindex;edInner.text;");
     EXPECT_TRUE(form->pnlCondition->Visible());

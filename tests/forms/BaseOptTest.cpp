@@ -134,15 +134,15 @@ TEST_F(BaseOpt, StartsInTheQueueAndBindsToTheReportServer) {
     EXPECT_FALSE(form->btnOK01->Glyph()->SamePixels(*form->btnOK02->Glyph()));
     EXPECT_FALSE(form->grpAlarm->Visible());
     EXPECT_FALSE(form->tsPeriodOption->TabVisible());
-    EXPECT_EQ(form->EnvCount, 12);
-    EXPECT_EQ(form->F2Flags, 4);
-    EXPECT_TRUE(form->F2Window.IsObject());
-    EXPECT_EQ(form->DateFields.rfind("edDate,meStartDate,meEndDate", 0), 0u) << form->DateFields;
+    EXPECT_EQ(form->Conditions.EnvCount, 12);
+    EXPECT_EQ(form->Host.F2Flags, 4);
+    EXPECT_TRUE(form->Host.F2Window.IsObject());
+    EXPECT_EQ(form->Checks.DateFields.rfind("edDate,meStartDate,meEndDate", 0), 0u) << form->Checks.DateFields;
     EXPECT_EQ(form->MainMidas->ServerName, "ReportCounterS.dmReportCounter");
     const RecordedCall* power = fakes_.Log().Last("ReportServer", "GetPower");
     ASSERT_NE(power, nullptr);
     EXPECT_EQ(power->Args[0], Variant::ArrayOf({"DEMO", "U01", "KVTR42", std::string()}));
-    EXPECT_EQ(form->SchemeKeys, "edOwn.text;");
+    EXPECT_EQ(form->Scheme.SchemeKeys, "edOwn.text;");
     EXPECT_TRUE(form->pnlCondition->Visible());
 }
 
@@ -163,7 +163,7 @@ TEST_F(BaseOpt, RightsThatCannotBeLoadedLeaveTheFormUsable) {
         fakes_.ReportServer().RightsRecord = c.answer;
         auto* form = CreateForm<TfrmTestOpt>();
         EXPECT_TRUE(form->Setup(HostParams())) << c.name;
-        EXPECT_EQ(form->SchemeKeys, "edOwn.text;") << c.name;
+        EXPECT_EQ(form->Scheme.SchemeKeys, "edOwn.text;") << c.name;
         EXPECT_TRUE(Boxes().empty()) << c.name;
         fakes_.ReportServer().StopFailing("GetPower");
         form->btnOk->Click();
@@ -176,7 +176,7 @@ TEST_F(BaseOpt, RightsThatCannotBeLoadedLeaveTheFormUsable) {
 TEST_F(BaseOpt, AFormWithoutSchemeControlsHidesTheSchemePane) {
     auto* form = CreateForm<TfrmBareOpt>();
     ASSERT_TRUE(form->Setup(HostParams()));
-    EXPECT_EQ(form->SchemeKeys, "");
+    EXPECT_EQ(form->Scheme.SchemeKeys, "");
     EXPECT_FALSE(form->pnlCondition->Visible());
 }
 
@@ -234,7 +234,7 @@ TEST_F(BaseOpt, ASetTimeThatCannotBeReadSendsNothing) {
         form->btnOk->Click();
         EXPECT_EQ(fakes_.Log().Count("ReportServer", "Request"), 0) << c.name;
         EXPECT_EQ(Boxes(), std::vector<std::string>{"日期错误[生成时间][不正确]"}) << c.name;
-        EXPECT_EQ(form->ResultCode, 0) << c.name;
+        EXPECT_EQ(form->Outcome.ResultCode, 0) << c.name;
         EXPECT_TRUE(IsAlive(form)) << c.name;
     }
 }
@@ -274,22 +274,22 @@ TEST_F(BaseOpt, SchedulingChangesKeepTheFormsOwnRequiredFields) {
     auto* form = SetUpForm();
     form->SetRequiredFields("edOwn;Y");
     form->rdoExceptTime->Click();
-    EXPECT_EQ(form->RequiredFields, "edDate,edOwn;Y");
+    EXPECT_EQ(form->Checks.RequiredFields, "edDate,edOwn;Y");
     form->rdoQueue->Click();
-    EXPECT_EQ(form->RequiredFields, ",edOwn;Y");
+    EXPECT_EQ(form->Checks.RequiredFields, ",edOwn;Y");
     // The program replacing its own part keeps the scheduling fields.
     form->rdoExceptTime->Click();
     form->SetRequiredFields("edPrintDate");
-    EXPECT_EQ(form->RequiredFields, "edPrintDate,edDate");
+    EXPECT_EQ(form->Checks.RequiredFields, "edPrintDate,edDate");
     EXPECT_FALSE(form->Generation.SchedulingChange);
 }
 
 TEST_F(BaseOpt, RequiredFieldMergeSkipsUnknownAndRepeatedNames) {
     auto* form = SetUpForm();
     form->SetRequiredFields("edOwn, noSuchControl, edOwn ;N;2, muOperation");
-    EXPECT_EQ(form->RequiredFields, "edOwn, noSuchControl, edOwn ;N;2, muOperation");
+    EXPECT_EQ(form->Checks.RequiredFields, "edOwn, noSuchControl, edOwn ;N;2, muOperation");
     form->rdoExceptTime->Click();
-    EXPECT_EQ(form->RequiredFields, "edDate,edOwn");
+    EXPECT_EQ(form->Checks.RequiredFields, "edDate,edOwn");
 }
 
 TEST_F(BaseOpt, AnEmptyDateIsRequiredBeforeASetTimeIsSubmitted) {
@@ -307,8 +307,8 @@ TEST_F(BaseOpt, ASuccessfulSubmissionReportsTheJobAndCloses) {
     form->btnOk->Click();
     ASSERT_EQ(fakes_.Log().Count("ReportServer", "Request"), 1);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"作业 J0000001 已登记"});
-    EXPECT_EQ(form->ResultCode, 1);
-    EXPECT_EQ(form->ResultValue, Variant("J0000001"));
+    EXPECT_EQ(form->Outcome.ResultCode, 1);
+    EXPECT_EQ(form->Outcome.ResultValue, Variant("J0000001"));
     Application().ProcessMessages();
     EXPECT_FALSE(IsAlive(form));
 }
@@ -322,10 +322,10 @@ TEST_F(BaseOpt, StayingOpenLetsASecondRequestGoOut) {
     Application().ProcessMessages();
     ASSERT_TRUE(IsAlive(form));
     EXPECT_EQ(fakes_.Log().Count("ReportServer", "Request"), 2);
-    EXPECT_EQ(form->ResultValue, Variant("J0000002"));
+    EXPECT_EQ(form->Outcome.ResultValue, Variant("J0000002"));
     form->miOKExit->Click();
     EXPECT_TRUE(form->btnOk->Glyph()->SamePixels(*form->btnOK02->Glyph()));
-    EXPECT_EQ(form->ResultValue, Variant("J0000003"));
+    EXPECT_EQ(form->Outcome.ResultValue, Variant("J0000003"));
     Application().ProcessMessages();
     EXPECT_FALSE(IsAlive(form));
 }
@@ -365,7 +365,7 @@ TEST_F(BaseOpt, ARefusedSubmissionIsReportedAndTheFormStays) {
         fakes_.ReportServer().Method("Request", 1, [&](std::vector<Variant>&) { return c.answer; });
         form->btnOk->Click();
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.name;
-        EXPECT_EQ(form->ResultCode, 0) << c.name;
+        EXPECT_EQ(form->Outcome.ResultCode, 0) << c.name;
         Application().ProcessMessages();
         EXPECT_TRUE(IsAlive(form)) << c.name;
         fakes_.ReportServer().StopFailing("Request");
@@ -375,10 +375,10 @@ TEST_F(BaseOpt, ARefusedSubmissionIsReportedAndTheFormStays) {
 
 TEST_F(BaseOpt, NoReportServerMeansNoSuccess) {
     auto* form = SetUpForm();
-    form->ServerObject = Variant();
+    form->Host.ServerObject = Variant();
     form->btnOk->Click();
     EXPECT_EQ(Boxes(), std::vector<std::string>{"后台处理失败: "});
-    EXPECT_EQ(form->ResultCode, 0);
+    EXPECT_EQ(form->Outcome.ResultCode, 0);
 }
 
 TEST_F(BaseOpt, AHostDrivenSubmissionRecordsTheJobWithoutABox) {
@@ -389,14 +389,14 @@ TEST_F(BaseOpt, AHostDrivenSubmissionRecordsTheJobWithoutABox) {
                                                                            {"edOwn", "abc"})})})})}));
     EXPECT_EQ(fakes_.Log().Count("ReportServer", "Request"), 1);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_NE(form->MessageIdLog.find("I;-000004;J0000001"), std::string::npos) << form->MessageIdLog;
-    EXPECT_EQ(form->ResultCode, 1);
+    EXPECT_NE(form->Messages.IdLog().find("I;-000004;J0000001"), std::string::npos) << form->Messages.IdLog();
+    EXPECT_EQ(form->Outcome.ResultCode, 1);
 }
 
 TEST_F(BaseOpt, CancelClosesWithResultTwo) {
     auto* form = SetUpForm();
     form->btnCancel->Click();
-    EXPECT_EQ(form->ResultCode, 2);
+    EXPECT_EQ(form->Outcome.ResultCode, 2);
     Application().ProcessMessages();
     EXPECT_FALSE(IsAlive(form));
 }

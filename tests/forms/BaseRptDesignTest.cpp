@@ -88,17 +88,17 @@ protected:
 
 TEST_F(DesignAndWeb, TheAddressOfTheExampleIsExact) {
     auto* form = SetUpForm();
-    form->UserId = "U1";
-    form->CompanyId = "C1";
-    form->DbName = "D1";
+    form->Session.UserId = "U1";
+    form->Session.CompanyId = "C1";
+    form->Session.DbName = "D1";
     form->Output.FormatCode = "B";
     form->ZnConverter->Configure("950", "950", "950", 0, 0);
-    ASSERT_EQ(form->ProgramId, "KVTR42");
+    ASSERT_EQ(form->Program.ProgramId, "KVTR42");
     EXPECT_EQ(form->WebReportAddress("S", "J1", "K"),
               "S/Server/ReportView.aspx?UserID=U1&CompanyID=C1&DbName=D1&Culture=zh-CHT&ReportID=KVTR42&ExtName=B"
               "&MainTable=KVTR42J1J10001B&IsPageBreak='N'&SendKey=K");
     // Nothing is escaped: what the parts hold goes into the address as it is.
-    form->UserId = "a b&c=d";
+    form->Session.UserId = "a b&c=d";
     EXPECT_NE(form->WebReportAddress("", "J1", "K").find("UserID=a b&c=d&CompanyID="), std::string::npos);
 }
 
@@ -126,7 +126,7 @@ TEST_F(DesignAndWeb, TheWebReportRegistersRunsChecksAndOpensTheAddress) {
         ASSERT_NE(form->RunningWin, nullptr);
         windowShown = form->RunningWin->Visible() && form->RunningWin->Animate1->Active();
         EXPECT_FALSE(form->btnWebDesign->Enabled());
-        EXPECT_EQ(form->ProgramKind, "CR");
+        EXPECT_EQ(form->Program.ProgramKind, "CR");
     };
     form->btnWebDesign->Click();
 
@@ -156,9 +156,9 @@ TEST_F(DesignAndWeb, TheWebReportRegistersRunsChecksAndOpensTheAddress) {
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(form->RunningWin, nullptr);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(form->ResultCode, 1);
-    EXPECT_EQ(form->ResultValue, Variant("20261211"));
-    EXPECT_EQ(form->ProgramKind, "R");
+    EXPECT_EQ(form->Outcome.ResultCode, 1);
+    EXPECT_EQ(form->Outcome.ResultValue, Variant("20261211"));
+    EXPECT_EQ(form->Program.ProgramKind, "R");
     EXPECT_TRUE(form->btnWebDesign->Enabled());
 
     // A direct query afterwards runs as a plain report again.
@@ -184,7 +184,7 @@ TEST_F(DesignAndWeb, TheServerMayRenumberTheJobBeforeItIsOpened) {
     auto* form = SetUpForm();
     form->btnWebDesign->Click();
     EXPECT_EQ(opening_.Navigated(), Expected("http://reports.example", "20261299"));
-    EXPECT_EQ(form->ResultValue, Variant("20261211")) << "the registered job stays the result";
+    EXPECT_EQ(form->Outcome.ResultValue, Variant("20261211")) << "the registered job stays the result";
 }
 
 TEST_F(DesignAndWeb, AFailingStatusRecordDoesNotStopTheOpening) {
@@ -234,8 +234,8 @@ TEST_F(DesignAndWeb, WebReportFailuresAndWhatTheyLeave) {
         } else {
             EXPECT_TRUE(opening_.ShellVerbs.empty()) << c.name;
         }
-        EXPECT_EQ(form->ResultCode, 1) << c.name << ": the job was registered";
-        EXPECT_EQ(form->ProgramKind, "R") << c.name;
+        EXPECT_EQ(form->Outcome.ResultCode, 1) << c.name << ": the job was registered";
+        EXPECT_EQ(form->Program.ProgramKind, "R") << c.name;
         EXPECT_EQ(form->RunningWin, nullptr) << c.name;
         EXPECT_TRUE(form->btnWebDesign->Enabled()) << c.name;
         // Back to a working set-up for the next case.
@@ -260,8 +260,8 @@ TEST_F(DesignAndWeb, ARefusedRegistrationOpensNothing) {
         EXPECT_TRUE(Runs().empty()) << button;
         EXPECT_EQ(fakes_.Log().Count("ReportServer", "UpdateStatus1"), 0) << button;
         EXPECT_TRUE(opening_.Log().All().empty()) << button;
-        EXPECT_EQ(form->ResultCode, 0) << button;
-        EXPECT_EQ(form->ProgramKind, "R") << button;
+        EXPECT_EQ(form->Outcome.ResultCode, 0) << button;
+        EXPECT_EQ(form->Program.ProgramKind, "R") << button;
         EXPECT_TRUE(dynamic_cast<TControl*>(form->FindComponent(button))->Enabled()) << button;
     }
 }
@@ -275,9 +275,9 @@ TEST_F(DesignAndWeb, AFailedRunIsReportedAndNothingIsOpened) {
         ASSERT_EQ(Boxes().size(), 1u) << button;
         EXPECT_TRUE(StartsWith(Boxes()[0], "产生报表失败! 原因: \r磁盘已满")) << button << ": " << Boxes()[0];
         EXPECT_TRUE(opening_.Log().All().empty()) << button;
-        EXPECT_EQ(form->ResultCode, 1) << button;
-        EXPECT_EQ(form->ResultValue, Variant("20261211")) << button;
-        EXPECT_EQ(form->ProgramKind, "R") << button;
+        EXPECT_EQ(form->Outcome.ResultCode, 1) << button;
+        EXPECT_EQ(form->Outcome.ResultValue, Variant("20261211")) << button;
+        EXPECT_EQ(form->Program.ProgramKind, "R") << button;
         EXPECT_TRUE(dynamic_cast<TControl*>(form->FindComponent(button))->Enabled()) << button;
     }
 }
@@ -293,13 +293,13 @@ TEST_F(DesignAndWeb, DesignAsksTheQueueManagerToOpenTheJobsReport) {
     const RecordedCall* open = opening_.Log().Last("QueueManager", "OpenReport");
     ASSERT_NE(open, nullptr);
     ASSERT_EQ(open->Args.size(), 1u);
-    EXPECT_EQ(open->Args[0], Row({Row({"20261211", "202612110001", "U01", form->ProductCode}), "U01", true}));
+    EXPECT_EQ(open->Args[0], Row({Row({"20261211", "202612110001", "U01", form->Host.ProductCode}), "U01", true}));
     EXPECT_EQ(fakes_.Log().Count("ReportServer", "UpdateStatus1"), 1);
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(form->RunningWin, nullptr);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(form->ResultCode, 1);
-    EXPECT_EQ(form->ProgramKind, "R");
+    EXPECT_EQ(form->Outcome.ResultCode, 1);
+    EXPECT_EQ(form->Program.ProgramKind, "R");
     EXPECT_TRUE(form->btnDesign->Enabled());
 }
 
@@ -325,7 +325,7 @@ TEST_F(DesignAndWeb, DesignFailures) {
         EXPECT_EQ(opening_.Log().Count("QueueManager", "OpenReport"), c.failCreation ? 0 : 1) << c.name;
         EXPECT_EQ(form->RunningWin, nullptr) << c.name;
         EXPECT_TRUE(form->btnDesign->Enabled()) << c.name;
-        EXPECT_EQ(form->ResultCode, 1) << c.name;
+        EXPECT_EQ(form->Outcome.ResultCode, 1) << c.name;
         opening_.Log().Clear();
     }
 }

@@ -136,10 +136,10 @@ TEST_F(BaseRpt, ParametersAndDefaults) {
     auto* form = CreateForm<TfrmTestRpt>();
     const int designedWidth = 501;
     ASSERT_TRUE(form->Setup(HostParams()));
-    EXPECT_EQ(form->EnvCount, 14);
-    EXPECT_EQ(form->ReservedCount, 4);
-    EXPECT_EQ(form->ConditionCount, 4);
-    EXPECT_EQ(form->ProgramKind, "R");
+    EXPECT_EQ(form->Conditions.EnvCount, 14);
+    EXPECT_EQ(form->Conditions.ReservedCount, 4);
+    EXPECT_EQ(form->Conditions.ConditionCount, 4);
+    EXPECT_EQ(form->Program.ProgramKind, "R");
     EXPECT_EQ(form->Output.OutputKinds, 1);
     EXPECT_EQ(form->Output.FormatCode, "");
     EXPECT_TRUE(form->chkView->Checked());
@@ -355,7 +355,7 @@ TEST_F(BaseRpt, F2WithoutAnAnswerChangesNothing) {
 
 TEST_F(BaseRpt, SchemesKeepFooterAndSignOff) {
     auto* form = SetUpForm();
-    EXPECT_EQ(form->SchemeKeys,
+    EXPECT_EQ(form->Scheme.SchemeKeys,
               "edNoteID.text;edNote1.text;edNote2.text;edNote3.text;chkNoteEPPrint.checked;"
               "edSignInID.text;edSignIn1.text;edSignIn2.text;edSignIn3.text;chkSignInEPPrint.checked;");
     EXPECT_TRUE(form->pnlCondition->Visible());

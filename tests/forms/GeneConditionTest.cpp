@@ -248,7 +248,7 @@ TEST_F(SchemeSave, TheDialogOffersEveryDateConditionWithAnUntickedRule) {
     // A condition by its caption, a loose date edit by its own caption, by its attached label, or by
     // its name; the base forms' own date edits are not offered.
     EXPECT_EQ(items, (std::vector<std::string>{"单据日期", "到期日", "结案日期", "回访日期", "edBare"}));
-    EXPECT_EQ(Texts(*form->DateEnvironment),
+    EXPECT_EQ(Texts(*form->Scheme.DateEnvironment),
               (std::vector<std::string>{Entry({"0", "sp02", "N", "0", "0", "0", "0", "N", "0", "0", "0", "0", "D"}),
                                         Entry({"1", "edDue", "N", "0", "0", "0", "0", "D"}),
                                         Entry({"1", "edLabelled", "N", "0", "0", "0", "0", "D"}),
@@ -265,7 +265,7 @@ TEST_F(SchemeSave, TheDialogOffersEveryDateConditionWithAnUntickedRule) {
 
 TEST_F(SchemeSave, WithoutDateConditionsTheGroupIsDisabled) {
     auto* form = SetUpForm();
-    form->DateFields = "edDate,meStartDate,meEndDate,edPrintDate";
+    form->Checks.DateFields = "edDate,meStartDate,meEndDate,edPrintDate";
     bool groupEnabled = true;
     int items = -1;
     Save(form, [&](TfrmGeneCondition& dialog) {
@@ -482,7 +482,7 @@ TEST_F(SchemeSave, AFailedExitCheckEndsTheSaveBeforeTheDialog) {
 
     // A failure left from an earlier check does not stop a later save.
     due->SetText("2024/03/15");
-    form->CheckFailed = true;
+    form->Checks.CheckFailed = true;
     form->lstCondition->SetFocus();
     Save(form, [&](TfrmGeneCondition& dialog) { dialog.btnCancel->Click(); });
     EXPECT_EQ(Modals(), 1);
@@ -510,7 +510,7 @@ TEST_F(SchemeSave, EnterMovesOnAndEscCancels) {
 // whose controls were changed since, and brings each one back.
 TEST_F(SchemeSave, TheReportFormRestoresWhatItSaved) {
     auto* form = SetUpForm<TfrmKvtr42>();
-    ASSERT_FALSE(Trim(form->SchemeKeys).empty());
+    ASSERT_FALSE(Trim(form->Scheme.SchemeKeys).empty());
     auto* sp02 = dynamic_cast<TSelectPanel*>(form->FindComponent("sp02"));
     auto* rg04 = dynamic_cast<TZnRadioGroup*>(form->FindComponent("rg04"));
     auto* cbo08 = dynamic_cast<TComboBox*>(form->FindComponent("cbo08"));

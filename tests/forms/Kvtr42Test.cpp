@@ -93,8 +93,8 @@ protected:
 TEST_F(Kvtr42, TheFormHasBothPagesAndEveryCondition) {
     auto* form = SetUpForm();
     EXPECT_EQ(form->Name(), "frmKvtr42");
-    EXPECT_EQ(form->ProgramId, "KVTR42");
-    EXPECT_EQ(form->ConditionCount, 14);
+    EXPECT_EQ(form->Program.ProgramId, "KVTR42");
+    EXPECT_EQ(form->Conditions.ConditionCount, 14);
     EXPECT_EQ(form->pgOption->Width(), 415);
     EXPECT_EQ(form->Panel1->Top(), 401);
     ASSERT_EQ(form->tsOption1->Caption(), "基本选项");
@@ -188,10 +188,10 @@ TEST_F(Kvtr42, SetupAppliesMasksLimitsAndDefaults) {
         EXPECT_EQ(list->ItemIndex(), 0) << list->Name();
         EXPECT_FALSE(list->Sorted()) << list->Name();
     }
-    const std::vector<TControl*> last(form->PageLastControls.begin(), form->PageLastControls.end());
+    const std::vector<TControl*> last(form->Navigation.PageLastControls.begin(), form->Navigation.PageLastControls.end());
     EXPECT_NE(std::find(last.begin(), last.end(), form->sp06), last.end());
     EXPECT_NE(std::find(last.begin(), last.end(), form->chk10), last.end());
-    EXPECT_NE(form->DateFields.find("sp02,sp03"), std::string::npos) << form->DateFields;
+    EXPECT_NE(form->Checks.DateFields.find("sp02,sp03"), std::string::npos) << form->Checks.DateFields;
 }
 
 TEST_F(Kvtr42, AnEleventhCharacterIsRefusedInCustomersAndStaff) {
@@ -373,7 +373,7 @@ TEST_F(Kvtr42, DirectQueryWithoutLogRunsTheModuleWithoutAJob) {
     EXPECT_EQ(params[11], Variant("936"));
     EXPECT_TRUE(Boxes().empty()) << "an empty status says nothing";
     EXPECT_TRUE(form->btnQuery->Enabled());
-    EXPECT_EQ(form->ResultCode, 0);
+    EXPECT_EQ(form->Outcome.ResultCode, 0);
 }
 
 TEST_F(Kvtr42, DirectQueryWithLogRegistersTheJobWithTheMachineName) {
@@ -437,7 +437,7 @@ TEST_F(Kvtr42, WithoutAModuleNothingRunsAndNothingIsReportedAsDone) {
     EXPECT_TRUE(Runs().empty());
     for (const std::string& box : Boxes()) EXPECT_EQ(box.find("产生报表失败"), std::string::npos) << box;
     EXPECT_TRUE(form->btnQuery->Enabled());
-    EXPECT_EQ(form->ResultCode, 0);
+    EXPECT_EQ(form->Outcome.ResultCode, 0);
 }
 
 TEST_F(Kvtr42, HostDrivenConditionsByNameAreSubmitted) {
@@ -450,7 +450,7 @@ TEST_F(Kvtr42, HostDrivenConditionsByNameAreSubmitted) {
     EXPECT_EQ(package[0][14], Variant("C"));
     EXPECT_EQ(package[2][8], Row({9, "全部"}));
     EXPECT_EQ(form->rg04->Caption(), "选择排序");
-    EXPECT_EQ(form->ResultCode, 1);
+    EXPECT_EQ(form->Outcome.ResultCode, 1);
 }
 
 // A panel takes the value a scheme would keep for it: a date range as date texts, a user-choice

@@ -57,12 +57,12 @@ TEST_F(StoredForms, EveryRegisteredFormResolvesItsFieldsHandlersAndNameLists) {
         if (gene) {
             Track(gene);
             gene->SetModulePath(kTestModulePath);
-            gene->Manager = NewManager();
+            gene->Host.Manager = NewManager();
             gene->Setup(HostParams());
-            ExpectNamesResolve(*gene, "DateFields", gene->DateFields);
-            ExpectNamesResolve(*gene, "RequiredFields", gene->RequiredFields);
-            for (size_t i = 0; i < gene->PageLastControls.size(); ++i)
-                EXPECT_NE(gene->PageLastControls[i], nullptr) << "PageLastControls[" << i << "]";
+            ExpectNamesResolve(*gene, "DateFields", gene->Checks.DateFields);
+            ExpectNamesResolve(*gene, "RequiredFields", gene->Checks.RequiredFields);
+            for (size_t i = 0; i < gene->Navigation.PageLastControls.size(); ++i)
+                EXPECT_NE(gene->Navigation.PageLastControls[i], nullptr) << "PageLastControls[" << i << "]";
         } else {
             TObject::Free(created);
         }

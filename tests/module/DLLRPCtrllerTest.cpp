@@ -147,10 +147,10 @@ TEST_F(Controller, PerformPassesOnlyCodesFiveAndNine) {
     const Variant run = Variant::ArrayOf({Variant(0), Variant::Null()});
     for (int code : {0, 1, 4, 6, 8, 10, -5}) {
         EXPECT_EQ(controller_->Perform(code, run), -1) << code;
-        EXPECT_TRUE(controller_->Form->PassedParams.IsNull()) << code;
+        EXPECT_TRUE(controller_->Form->HostRun.PassedParams.IsNull()) << code;
     }
     for (int code : {5, 9}) EXPECT_EQ(controller_->Perform(code, run), 0) << code;
-    EXPECT_EQ(controller_->Form->PassedParams, run);
+    EXPECT_EQ(controller_->Form->HostRun.PassedParams, run);
 }
 
 TEST_F(Controller, ExecuteNeedsAnArrayAndNeverRaises) {
@@ -163,7 +163,7 @@ TEST_F(Controller, ExecuteNeedsAnArrayAndNeverRaises) {
     EXPECT_EQ(controller_->Execute(Variant::ArrayOf({Variant(0), Variant::ArrayOf({Variant("x")})})), -1);
     const Variant command = Variant::ArrayOf({Variant(0), Variant::ArrayOf({Variant(0), Variant::Null()})});
     EXPECT_EQ(controller_->Execute(command), 0);
-    EXPECT_EQ(controller_->Form->PassedParams, command[1]);
+    EXPECT_EQ(controller_->Form->HostRun.PassedParams, command[1]);
 }
 
 TEST_F(Controller, ExecuteCountsElementOneFromTheLowBoundWithoutOverflow) {
@@ -182,11 +182,11 @@ TEST_F(Controller, ExecuteCountsElementOneFromTheLowBoundWithoutOverflow) {
         {"shifted bounds", 5, 6, 0},
     };
     for (const Case& c : cases) {
-        controller_->Form->PassedParams = Variant::Null();
+        controller_->Form->HostRun.PassedParams = Variant::Null();
         Variant command = Variant::Array(c.low, c.high);
         if (c.high > c.low) command[c.high] = run;
         EXPECT_EQ(controller_->Execute(command), c.result) << c.name;
-        EXPECT_EQ(controller_->Form->PassedParams, c.result == 0 ? run : Variant::Null()) << c.name;
+        EXPECT_EQ(controller_->Form->HostRun.PassedParams, c.result == 0 ? run : Variant::Null()) << c.name;
     }
     EXPECT_EQ(controller_->Execute(Variant::Array({{0, 1}, {0, 1}})), -1) << "two dimensions";
 }
@@ -194,7 +194,7 @@ TEST_F(Controller, ExecuteCountsElementOneFromTheLowBoundWithoutOverflow) {
 TEST_F(Controller, CancelGivesResultTwoAndKeepsTheJobNumber) {
     ASSERT_EQ(controller_->Open(HostParams()), 0);
     controller_->SetVisible(-1);
-    controller_->Form->ResultValue = Variant("J0000007");
+    controller_->Form->Outcome.ResultValue = Variant("J0000007");
     controller_->Form->btnCancel->Click();
     Application().ProcessMessages();
     EXPECT_TRUE(controller_->IsFormFreed());
@@ -229,7 +229,7 @@ TEST_F(Controller, WithoutAManagerObjectOpenFailsQuietlyAndLogsTheError) {
     ScopedEnv noConfig("ZNP_AUTOMATION", "/nonexistent/automation.ini");
     EXPECT_EQ(controller_->Open(HostParams()), -1);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_NE(controller_->Form->MessageIdLog.find("E;-1; "), std::string::npos);
+    EXPECT_NE(controller_->Form->Messages.IdLog().find("E;-1; "), std::string::npos);
 }
 
 TEST_F(Controller, MissingClassReferencesRaiseTheInternalErrors) {

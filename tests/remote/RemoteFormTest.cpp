@@ -53,7 +53,7 @@ protected:
 
     TfrmKvtr42* SetUpForm() {
         auto* form = CreateForm<TfrmKvtr42>();
-        EXPECT_TRUE(form->Setup(HostParams())) << form->MessageIdLog << " " << form->MessageTextLog;
+        EXPECT_TRUE(form->Setup(HostParams())) << form->Messages.IdLog() << " " << form->Messages.TextLog();
         dialogs_->Clear();
         fakes_.Log().Clear();
         return form;
@@ -70,8 +70,8 @@ protected:
 
 TEST_F(RemoteForm, SchemesAndABackgroundRequestGoThroughTheApplicationServer) {
     auto* form = SetUpForm();
-    EXPECT_FALSE(form->LocalServer);
-    ASSERT_TRUE(form->ServerObject.IsObject());
+    EXPECT_FALSE(form->Host.LocalServer);
+    ASSERT_TRUE(form->Host.ServerObject.IsObject());
     EXPECT_TRUE(form->MainMidas->Connected());
     EXPECT_EQ(fakes_.ServerCreations, 1) << "created once, by the application server";
     EXPECT_EQ(server_->SessionCount(), 1u);
@@ -95,8 +95,8 @@ TEST_F(RemoteForm, SchemesAndABackgroundRequestGoThroughTheApplicationServer) {
     // A background request: the job number comes back through the wire.
     form->btnOk->Click();
     ASSERT_TRUE(SentPackage().IsArray());
-    EXPECT_NE(form->MessageIdLog.find("I;000004"), std::string::npos) << form->MessageIdLog;
-    EXPECT_EQ(form->ResultCode, 1);
+    EXPECT_NE(form->Messages.IdLog().find("I;000004"), std::string::npos) << form->Messages.IdLog();
+    EXPECT_EQ(form->Outcome.ResultCode, 1);
 }
 
 TEST_F(RemoteForm, ThePackageArrivesByteIdenticalThroughTheWire) {
@@ -106,7 +106,7 @@ TEST_F(RemoteForm, ThePackageArrivesByteIdenticalThroughTheWire) {
 
     UseRemoteServer(kUser, kSecret, "127.0.0.1");
     auto* localForm = SetUpForm();
-    EXPECT_TRUE(localForm->LocalServer);
+    EXPECT_TRUE(localForm->Host.LocalServer);
     localForm->btnOk->Click();
     const std::string local = WriteVariant(SentPackage());
     EXPECT_GT(local.size(), 100u);
@@ -118,9 +118,9 @@ TEST_F(RemoteForm, WrongCredentialsLeaveNoServerAndSayWhy) {
         UseRemoteServer(user, secret);
         auto* form = CreateForm<TfrmKvtr42>();
         EXPECT_FALSE(form->Setup(HostParams()));
-        EXPECT_FALSE(form->ServerObject.IsObject());
-        EXPECT_NE(form->MessageIdLog.find("E;000006"), std::string::npos) << form->MessageIdLog;
-        EXPECT_NE(form->MessageTextLog.find(remote::kRefusalText), std::string::npos) << form->MessageTextLog;
+        EXPECT_FALSE(form->Host.ServerObject.IsObject());
+        EXPECT_NE(form->Messages.IdLog().find("E;000006"), std::string::npos) << form->Messages.IdLog();
+        EXPECT_NE(form->Messages.TextLog().find(remote::kRefusalText), std::string::npos) << form->Messages.TextLog();
     }
     EXPECT_EQ(fakes_.ServerCreations, 0);
 }
@@ -132,8 +132,8 @@ TEST_F(RemoteForm, NothingAnsweringGivesNoServer) {
     auto* form = CreateForm<TfrmKvtr42>();
     EXPECT_FALSE(form->Setup(HostParams()));
     EXPECT_FALSE(form->MainMidas->Connected());
-    EXPECT_NE(form->MessageIdLog.find("E;000006"), std::string::npos) << form->MessageIdLog;
-    EXPECT_NE(form->MessageTextLog.find("does not answer"), std::string::npos) << form->MessageTextLog;
+    EXPECT_NE(form->Messages.IdLog().find("E;000006"), std::string::npos) << form->Messages.IdLog();
+    EXPECT_NE(form->Messages.TextLog().find("does not answer"), std::string::npos) << form->Messages.TextLog();
 }
 
 // A server name no host can have fails the set-up like a server that does not answer, before any
@@ -144,9 +144,9 @@ TEST_F(RemoteForm, AServerNameNoHostCanHaveGivesNoServer) {
         UseRemoteServer(kUser, kSecret, name.c_str());
         auto* form = CreateForm<TfrmKvtr42>();
         EXPECT_FALSE(form->Setup(HostParams()));
-        EXPECT_FALSE(form->ServerObject.IsObject());
+        EXPECT_FALSE(form->Host.ServerObject.IsObject());
         EXPECT_EQ(Boxes(), std::vector<std::string>{"无法连接应用服务器"});
-        EXPECT_NE(form->MessageTextLog.find("is no host name"), std::string::npos) << form->MessageTextLog;
+        EXPECT_NE(form->Messages.TextLog().find("is no host name"), std::string::npos) << form->Messages.TextLog();
         EXPECT_EQ(server_->SessionCount(), 0u);
         dialogs_->Clear();
     }
@@ -159,15 +159,15 @@ TEST_F(RemoteForm, AServerRestartedUnderAFormFailsItsNextCallAndANewFormReconnec
     StartServer(port);
     form->btnOk->Click();
     EXPECT_FALSE(SentPackage().IsArray());
-    EXPECT_NE(form->ResultCode, 1);
-    const std::string said = form->MessageTextLog + " " + form->MessageIdLog;
+    EXPECT_NE(form->Outcome.ResultCode, 1);
+    const std::string said = form->Messages.TextLog() + " " + form->Messages.IdLog();
     EXPECT_NE(said.find("no longer knows this connection"), std::string::npos) << said;
 
     auto* later = SetUpForm();
-    ASSERT_TRUE(later->ServerObject.IsObject());
+    ASSERT_TRUE(later->Host.ServerObject.IsObject());
     later->btnOk->Click();
     EXPECT_TRUE(SentPackage().IsArray());
-    EXPECT_EQ(later->ResultCode, 1);
+    EXPECT_EQ(later->Outcome.ResultCode, 1);
 }
 
 }  // namespace

@@ -61,10 +61,10 @@ std::string ProgramIdOf(const std::string& modulePath) {
     return UpperCase(fileName.substr(0, static_cast<size_t>(std::max(length, 6))));
 }
 
-bool TfrmBaseGene::RunsAsLibrary() const { return IsLibraryPath(ModulePath); }
+bool TfrmBaseGene::RunsAsLibrary() const { return IsLibraryPath(Program.ModulePath); }
 
 void TfrmBaseGene::SetModulePath(const std::string& path) {
-    ModulePath = path;
+    Program.ModulePath = path;
     if (!RunsAsLibrary())
         Setup(Variant::ArrayOf({Variant(kHarnessUser), Variant(kHarnessCompany), Variant(kHarnessCompany)}));
 }
@@ -74,23 +74,23 @@ void TfrmBaseGene::SetModulePath(const std::string& path) {
 void TfrmBaseGene::FormCreate(TObject* sender) {
     TZNForm::FormCreate(sender);
     Application().HintHidePause = 500000;
-    VersionStamp = "870401-0.00.00";
-    CompanyId.clear();
-    ProgramId.clear();
-    ProgramName.clear();
-    RequiredFields.clear();
-    DateFields.clear();
+    Program.VersionStamp = "870401-0.00.00";
+    Session.CompanyId.clear();
+    Program.ProgramId.clear();
+    Program.ProgramName.clear();
+    Checks.RequiredFields.clear();
+    Checks.DateFields.clear();
     onDateFieldEnter_ = TNotifyEvent::Bind(this, "DateFieldEnter", &TfrmBaseGene::DateFieldEnter);
     onDateFieldExit_ = TNotifyEvent::Bind(this, "DateFieldExit", &TfrmBaseGene::DateFieldExit);
     onRequiredExit_ = TNotifyEvent::Bind(this, "RequiredExit", &TfrmBaseGene::RequiredExit);
-    CheckFailed = false;
-    SystemPageArranged = false;
-    PreviousControl = this;
-    PageChanging = false;
-    InteractiveRun = true;
+    Checks.CheckFailed = false;
+    Navigation.SystemPageArranged = false;
+    Navigation.PreviousControl = this;
+    Navigation.PageChanging = false;
+    HostRun.InteractiveRun = true;
     TranslateDataSets();
-    FillSchemeImages();
-    DateEnvironment = std::make_unique<TStringList>();
+    SchemePane.FillImages();
+    Scheme.DateEnvironment = std::make_unique<TStringList>();
     for (TComponent* component : OwnedComponents()) {
         if (const PropInfo* ime = component->ClassType().FindProperty("ImeName"); ime && ime->Set)
             ime->Set(*component, Variant(std::string()));
@@ -101,23 +101,22 @@ void TfrmBaseGene::FormCreate(TObject* sender) {
 // --- Set-up ----------------------------------------------------------------------------------
 
 bool TfrmBaseGene::Setup(const Variant& hostParams) {
-    if (!CompanyId.empty()) return false;
+    if (!Session.CompanyId.empty()) return false;
     try {
-        SysParamCache = std::make_unique<TStringList>();
-        PageLastControls.clear();
-        SavedColours = std::make_unique<TStringList>();
-        SavedFieldHandlers = std::make_unique<TStringList>();
-        SavedButtonHandlers = std::make_unique<TStringList>();
-        F2Window = Variant();
-        Validator = Variant();
-        Counter = Variant();
-        ReservedCount = 1;
-        MessageIdLog.clear();
-        MessageTextLog.clear();
+        Host.SysParamCache = std::make_unique<TStringList>();
+        Navigation.PageLastControls.clear();
+        saved_.SavedColours = std::make_unique<TStringList>();
+        saved_.SavedFieldHandlers = std::make_unique<TStringList>();
+        saved_.SavedButtonHandlers = std::make_unique<TStringList>();
+        Host.F2Window = Variant();
+        Host.Validator = Variant();
+        Host.Counter = Variant();
+        Conditions.ReservedCount = 1;
+        Messages.Clear();
         if (edPrintDate) edPrintDate->SetText("");
-        PassedParams = Variant::Null();
-        PassedByName = true;
-        AutoRunReady = false;
+        HostRun.PassedParams = Variant::Null();
+        HostRun.PassedByName = true;
+        HostRun.AutoRunReady = false;
 
         // A host array without its context is reported, and set-up goes on to find out what
         // else is missing.
@@ -127,15 +126,15 @@ bool TfrmBaseGene::Setup(const Variant& hostParams) {
         }
         Hide();
         const protocol::HostParams host = protocol::HostParams::FromVariant(hostParams);
-        HostWindow = host.HostWindow;
-        if (host.HasHostContext) HostContext = host.HostContext;
-        UserId = host.UserId;
-        CompanyId = host.CompanyId;
-        DbName = host.DbName;
+        Session.HostWindow = host.HostWindow;
+        if (host.HasHostContext) Session.HostContext = host.HostContext;
+        Session.UserId = host.UserId;
+        Session.CompanyId = host.CompanyId;
+        Session.DbName = host.DbName;
 
         InitEnvironment();
 
-        if (!SameText(Name().substr(std::min<size_t>(3, Name().size()), 3), ProgramId.substr(0, 3))) {
+        if (!SameText(Name().substr(std::min<size_t>(3, Name().size()), 3), Program.ProgramId.substr(0, 3))) {
             ShowMessageId("E;000036");
             Application().PostMessage(Handle(), WM_CLOSE);
             return true;
@@ -148,7 +147,7 @@ bool TfrmBaseGene::Setup(const Variant& hostParams) {
                 if (!MainMidas->ServerName.empty()) ObtainServerObject();
             }
         }
-        if (!ServerObject.IsObject()) {
+        if (!Host.ServerObject.IsObject()) {
             ShowMessageId("E;000006");
             Application().PostMessage(Handle(), WM_CLOSE);
             return false;
@@ -164,11 +163,11 @@ void TfrmBaseGene::InitEnvironment() {
     SaveColours();
     CreateHostObjects();
     // Asked only to prove the manager answers: without one, set-up cannot go on.
-    OleCall(Manager, "VersionType");
+    OleCall(Host.Manager, "VersionType");
     try {
-        ProductCode = OleCall(Manager, "ProductID").AsInteger();
+        Host.ProductCode = OleCall(Host.Manager, "ProductID").AsInteger();
     } catch (const Exception&) {
-        ProductCode = 3;
+        Host.ProductCode = 3;
     }
     InitFormParams();
     CreateF2Window();
@@ -176,59 +175,59 @@ void TfrmBaseGene::InitEnvironment() {
 
 void TfrmBaseGene::InitFormParams() {
     SetDateFields("edPrintDate");
-    ProgramKind = "R";
-    EnvCount = 9;
-    ProgramId = ProgramIdOf(ModulePath);
-    ServerClassName = ProgramId + "S.Class1";
+    Program.ProgramKind = "R";
+    Conditions.EnvCount = 9;
+    Program.ProgramId = ProgramIdOf(Program.ModulePath);
+    Program.ServerClassName = Program.ProgramId + "S.Class1";
     LookupTitle();
-    F2Flags = 0;
+    Host.F2Flags = 0;
     SetConditionCount(0);
 }
 
 void TfrmBaseGene::LookupTitle() {
     Variant row;
     try {
-        if (QueryServer("ADMMB", "01", true, row, Variant::ArrayOf({Variant(ProgramId)})) && !row.IsEmpty() &&
+        if (QueryServer("ADMMB", "01", true, row, Variant::ArrayOf({Variant(Program.ProgramId)})) && !row.IsEmpty() &&
             !row.IsNull()) {
             // A row without the program master's layout (up to the log flag, element 4) counts as
             // a failed lookup: its element 0 is not taken for a title.
             const protocol::ProgramRow program = protocol::ProgramRow::FromVariant(row);
-            ProgramTitle = program.Name;
+            Program.ProgramTitle = program.Name;
             WantLog = program.WantLog;
-            if (program.HasEnglishName && UICodePage() == "437") ProgramTitle = program.EnglishName;
+            if (program.HasEnglishName && UICodePage() == "437") Program.ProgramTitle = program.EnglishName;
         }
     } catch (const std::exception&) {
-        ProgramTitle = ProgramId;
+        Program.ProgramTitle = Program.ProgramId;
         WantLog = false;
     }
-    ProgramName = ProgramTitle;
+    Program.ProgramName = Program.ProgramTitle;
 }
 
 void TfrmBaseGene::SetConditionCount(int n) {
     // Until the count has grown beyond the entries the framework levels reserve, N counts only the
     // program's own conditions; after that it is the new total.
-    ConditionCount = n + (ReservedCount < ConditionCount ? 0 : ReservedCount);
+    Conditions.ConditionCount = n + (Conditions.ReservedCount < Conditions.ConditionCount ? 0 : Conditions.ReservedCount);
 }
 
 // --- Show, host-driven run, closing -----------------------------------------------------------
 
 void TfrmBaseGene::FormShow(TObject* sender) {
     TZNForm::FormShow(sender);
-    std::string caption = ProgramTitle;
-    if (ProductCode == 5) {
+    std::string caption = Program.ProgramTitle;
+    if (Host.ProductCode == 5) {
         std::string edition;
         GetLangText("TfrmBaseGene", "sPublicVer", edition, true, "(公开版)");
         caption += edition;
     }
     // English puts a blank between a word and a bracket.
-    SetCaption(caption + (UICodePage() == "437" ? " [" : "[") + VersionText + "]");
+    SetCaption(caption + (UICodePage() == "437" ? " [" : "[") + Program.VersionText + "]");
     if (pgOption && pgOption->PageCount() > 0) {
         pgOption->SetActivePageIndex(0);
         pgOptionChange(pgOption);
     }
     ConvertUI();
-    BuildSchemeColumns();
-    ReloadSchemeList();
+    SchemePane.BuildColumns();
+    SchemePane.Reload();
 }
 
 void TfrmBaseGene::RunWithParams(const Variant& p) {
@@ -236,49 +235,49 @@ void TfrmBaseGene::RunWithParams(const Variant& p) {
     // the run: the run processes messages while it still reads the form.
     const TFormBusy busy(*this);
     const Variant x = p[1];
-    PassedParams = x;
+    HostRun.PassedParams = x;
     bool checked = false;
     int mode = 0;
     if (x.IsArray()) {
         mode = x[0].AsInteger();
-        InteractiveRun = mode == 0 || mode == 1;
-        AutoRunReady = false;
+        HostRun.InteractiveRun = mode == 0 || mode == 1;
+        HostRun.AutoRunReady = false;
         const Variant& data = x[1];
         if (data.IsArray()) {
-            PassedByName = data[0].AsBoolean();
+            HostRun.PassedByName = data[0].AsBoolean();
             if (data[1].IsArray()) {
-                checked = PassedByName ? CheckPassedByName(data[1]) : CheckPassedValues(data[1]);
-                AutoRunReady = checked && mode != 0;
+                checked = HostRun.PassedByName ? CheckPassedByName(data[1]) : CheckPassedValues(data[1]);
+                HostRun.AutoRunReady = checked && mode != 0;
             }
         }
     }
     ConvertUI();
     if (SystemCodePage() == "950") {
-        ProgramTitle = GBToBig5Text(ProgramTitle);
+        Program.ProgramTitle = GBToBig5Text(Program.ProgramTitle);
         std::string suffix;
         if (!RunsAsLibrary()) GetLangText("TfrmBaseGene", "sExeVer", suffix, true, "[您现在运行的是Exe版本!]");
-        SetCaption(ProgramTitle + suffix + (UICodePage() == "437" ? " [" : "[") + VersionText + "]");
+        SetCaption(Program.ProgramTitle + suffix + (UICodePage() == "437" ? " [" : "[") + Program.VersionText + "]");
     }
     if (mode > 2 && checked)
         AutoExecute(mode);
-    else if (AutoRunReady && btnOk)
+    else if (HostRun.AutoRunReady && btnOk)
         btnOk->Click();
 }
 
 void TfrmBaseGene::FormClose(TObject*, TCloseAction& action) { action = TCloseAction::caFree; }
 
 void TfrmBaseGene::FormDestroy(TObject*) {
-    SysParamCache.reset();
-    SavedColours.reset();
-    SavedFieldHandlers.reset();
-    SavedButtonHandlers.reset();
-    F2Window = Variant();
-    Validator = Variant();
-    Counter = Variant();
-    if (MainMidas && !LocalServer) MainMidas->Close();
-    ServerObject = Variant();
-    Manager = Variant();
-    DateEnvironment.reset();
+    Host.SysParamCache.reset();
+    saved_.SavedColours.reset();
+    saved_.SavedFieldHandlers.reset();
+    saved_.SavedButtonHandlers.reset();
+    Host.F2Window = Variant();
+    Host.Validator = Variant();
+    Host.Counter = Variant();
+    if (MainMidas && !Host.LocalServer) MainMidas->Close();
+    Host.ServerObject = Variant();
+    Host.Manager = Variant();
+    Scheme.DateEnvironment.reset();
 }
 
 void TfrmBaseGene::btnCancelClick(TObject*) { Close(); }

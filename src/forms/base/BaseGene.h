@@ -17,6 +17,9 @@
 #include "Kvtr42C/Variant.h"
 #include "controls/SelectPnlDateLayout.h"
 #include "controls/ZNForm.h"
+#include "forms/base/BaseGeneState.h"
+#include "forms/base/MessageLog.h"
+#include "forms/base/SchemePane.h"
 #include "platform/DBClient.h"
 #include "platform/Strings.h"
 
@@ -86,54 +89,21 @@ public:
     TNotifyEvent OnRequiredExit() const { return onRequiredExit_; }
     bool WantLog = false;
 
-    // --- State ------------------------------------------------------------------------------
-    std::string UserId;
-    std::string CompanyId;
-    std::string DbName;
-    std::intptr_t HostWindow = 0;
-    Variant HostContext;
-    std::string ModulePath;
-    std::string ProgramId;
-    std::string ServerClassName;
-    std::string ProgramTitle;
-    std::string ProgramName;
-    std::string VersionText;
-    std::string VersionStamp;
-    std::string ProgramKind;
-    int EnvCount = 0;
-    int ConditionCount = 0;
-    int ReservedCount = 1;
-    std::string DateFields;
-    std::string SchemeKeys;
-    std::string RequiredFields;
-    std::uint8_t F2Flags = 0;
-    Variant Manager, Counter, Validator, F2Window, ServerObject;
-    int ProductCode = 3;
-    Variant ConditionPackage;
-    Variant PassedParams = Variant::Null();
-    bool PassedByName = true;
-    bool AutoRunReady = false;
-    bool InteractiveRun = true;
-    std::string MessageIdLog;
-    std::string MessageTextLog;
-    TControl* PreviousControl = nullptr;
-    bool PageChanging = false;
-    bool CheckFailed = false;
-    bool SystemPageArranged = false;
-    bool LocalServer = false;
-    bool TextsCollected = false;
-    // The last RunServerModule ran the module and the run raised (as opposed to finding no
-    // module to run).
-    bool ServerModuleRaised = false;
-    bool RightsFlag7 = false;
-    bool RightsFlag8 = false;
-    std::u16string LimitsText;
-    // The whole rights record (ReadRightsRecord); the module uses only the two flags and the limits.
-    protocol::RightsRecord RightsRecord;
-    std::vector<TControl*> PageLastControls;
-    int ResultCode = 0;
-    Variant ResultValue;
-    std::unique_ptr<TStringList> SysParamCache, SavedColours, SavedFieldHandlers, SavedButtonHandlers, DateEnvironment;
+    // --- State (BaseGeneState.h names the file that owns each group) ---------------------------
+    TSessionState Session;
+    TProgramState Program;
+    TConditionState Conditions;
+    THostObjects Host;
+    THostRunState HostRun;
+    TOutcomeState Outcome;
+    TFieldCheckState Checks;
+    TNavigationState Navigation;
+    TSchemeState Scheme;
+    TMessageLog Messages;
+    TSchemePane SchemePane{*this};
+    // Read-only views of the private state, for inspection.
+    const TRightsState& Rights() const { return rights_; }
+    const TSavedState& Saved() const { return saved_; }
 
     // --- The virtual protocol, in slot order -------------------------------------------------
     virtual void ArrangeSystemPage();
@@ -243,29 +213,6 @@ public:
     // the date environment does not fit the form or a date rule cannot be applied.
     bool BuildSchemeValues(const std::string& keys, std::string& values);
 
-    // --- The scheme pane (BaseGeneSchemes.cpp) ---------------------------------------------------
-    // The list's two columns, rebuilt at every show.
-    void BuildSchemeColumns();
-    // LoadSchemeList for an event handler: a failure is shown as an error box, not raised.
-    void ReloadSchemeList();
-    // Moves the scheme data set to the record of the scheme shown as Caption; false when none.
-    bool FindSchemeRecord(const std::string& caption);
-    // A language text of the scheme pane (section "TfrmBaseGene").
-    std::string SchemeText(const std::string& key, const std::string& defaultText);
-    // An error box, as the application shows an error that leaves an event handler.
-    void ShowSchemeError(const std::string& text);
-    // A scheme call on the server object: its answer, or the reason it raised.
-    std::string CallSchemeServer(const std::string& name, std::vector<Variant> args);
-    // What keeps a text from being a scheme name: blank, longer than 20 bytes, or no valid text in
-    // the interface's code page (it would reach the server as another name than the one shown).
-    // Null when it can be one; otherwise the language key (section "TfrmBaseGene") and default text
-    // of its message.
-    struct TSchemeNameFault {
-        const char* Key;
-        const char* DefaultText;
-    };
-    const TSchemeNameFault* SchemeNameFault(const std::string& name) const;
-
     // --- Field checks, navigation and lookups ---------------------------------------------------
     // (BaseGeneChecks.cpp, BaseGeneRequired.cpp, BaseGeneColours.cpp, BaseGeneNavigation.cpp,
     // BaseGeneKeys.cpp, BaseGeneLookups.cpp)
@@ -290,15 +237,10 @@ public:
     void PutLookupRows(TWinControl* control, const Variant& data, const std::string& separator);
     // F1: the program's help topic through the manager (nothing for an id without one).
     void ShowProgramHelp();
-    // The handlers the date fields and submitting buttons had before the wrapping, keyed by
-    // control name + "." + event name; the first entry of a key is the one that counts.
-    std::vector<std::pair<std::string, TNotifyEvent>> SavedHandlerEvents;
     // --- end of field checks, navigation and lookups -------------------------------------------
 
     // --- Published event handlers -------------------------------------------------------------
     void FormCreate(TObject* sender);
-    // The pictures of the scheme pane's image lists (BaseGeneImages.cpp), when they hold none.
-    void FillSchemeImages();
     void FormShow(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
     void FormDestroy(TObject* sender);
@@ -345,6 +287,8 @@ protected:
 
 private:
     TNotifyEvent onDateFieldEnter_, onDateFieldExit_, onRequiredExit_;
+    TRightsState rights_;
+    TSavedState saved_;
 };
 
 // The window message of the quick-pick request (WM_USER+10), the requesting control in LParam.

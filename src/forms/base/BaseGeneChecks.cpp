@@ -29,7 +29,7 @@ TNotifyEvent CurrentHandler(const TComponent& component, const std::string& even
     return handler ? *handler : TNotifyEvent();
 }
 
-void Wrap(TfrmBaseGene& form, TStringList& record, TComponent& component, const std::string& event,
+void Wrap(TSavedState& saved, TStringList& record, TComponent& component, const std::string& event,
           const TNotifyEvent& wrapper) {
     if (!HasPropByName(&component, event)) return;
     const TNotifyEvent current = CurrentHandler(component, event);
@@ -41,14 +41,14 @@ void Wrap(TfrmBaseGene& form, TStringList& record, TComponent& component, const 
             std::snprintf(data, sizeof data, "%p", current.Data());
             record.Add(key + ".Data=" + data);
         }
-        form.SavedHandlerEvents.emplace_back(key, current);
+        saved.SavedHandlerEvents.emplace_back(key, current);
     }
     SetMethodPropByName(&component, event, std::any(wrapper));
 }
 
-TNotifyEvent SavedHandler(const TfrmBaseGene& form, const std::string& name, const std::string& event) {
+TNotifyEvent SavedHandler(const TSavedState& saved, const std::string& name, const std::string& event) {
     const std::string key = name + "." + event;
-    for (const auto& [savedKey, handler] : form.SavedHandlerEvents)
+    for (const auto& [savedKey, handler] : saved.SavedHandlerEvents)
         if (SameText(savedKey, key)) return handler;
     return TNotifyEvent();
 }
@@ -63,7 +63,7 @@ namespace {
 void Unwrap(TfrmBaseGene& form, TComponent& component) {
     for (const char* event : {"OnEnter", "OnExit"})
         if (HasPropByName(&component, event))
-            SetMethodPropByName(&component, event, std::any(hooks::SavedHandler(form, component.Name(), event)));
+            SetMethodPropByName(&component, event, std::any(hooks::SavedHandler(form.Saved(), component.Name(), event)));
 }
 
 TDateType PanelDateType(int formatType) {
@@ -76,22 +76,22 @@ TDateType PanelDateType(int formatType) {
 // is a whole new list.
 void TfrmBaseGene::SetDateFields(const std::string& fields) {
     std::string names = Trim(fields);
-    if (names == DateFields) return;
-    if (!SavedFieldHandlers) SavedFieldHandlers = std::make_unique<TStringList>();
-    TStringList& record = *SavedFieldHandlers;
-    if (!DateFields.empty()) {
-        hooks::ForEachName(DateFields, [&](const std::string& name) {
+    if (names == Checks.DateFields) return;
+    if (!saved_.SavedFieldHandlers) saved_.SavedFieldHandlers = std::make_unique<TStringList>();
+    TStringList& record = *saved_.SavedFieldHandlers;
+    if (!Checks.DateFields.empty()) {
+        hooks::ForEachName(Checks.DateFields, [&](const std::string& name) {
             if (TComponent* component = FindComponent(name)) Unwrap(*this, *component);
         });
         if (FindText(names, "edPrintDate") == std::string::npos)
-            names = names.empty() ? DateFields : names + "," + DateFields;
+            names = names.empty() ? Checks.DateFields : names + "," + Checks.DateFields;
     }
-    DateFields = names;
-    hooks::ForEachName(DateFields, [&](const std::string& name) {
+    Checks.DateFields = names;
+    hooks::ForEachName(Checks.DateFields, [&](const std::string& name) {
         TComponent* component = FindComponent(name);
         if (!component) return;
-        hooks::Wrap(*this, record, *component, "OnEnter", OnDateFieldEnter());
-        hooks::Wrap(*this, record, *component, "OnExit", OnDateFieldExit());
+        hooks::Wrap(saved_, record, *component, "OnEnter", OnDateFieldEnter());
+        hooks::Wrap(saved_, record, *component, "OnExit", OnDateFieldExit());
         if (auto* panel = dynamic_cast<TSelectPanel*>(component)) {
             panel->ValueType = TValueType::vt_Date;
             panel->DateSign = DateSeparator();
@@ -107,22 +107,22 @@ void RunDateEvent(TfrmBaseGene& form, TObject* sender, const std::string& event)
     auto* control = dynamic_cast<TControl*>(sender);
     if (!control) return;
     if (form.IsDateField(control->Name()))
-        form.CheckFailed = form.CheckFailed || !form.DateCheck(control, event == "OnEnter");
-    if (!form.CheckFailed)
-        if (TNotifyEvent own = hooks::SavedHandler(form, control->Name(), event)) own(sender);
+        form.Checks.CheckFailed = form.Checks.CheckFailed || !form.DateCheck(control, event == "OnEnter");
+    if (!form.Checks.CheckFailed)
+        if (TNotifyEvent own = hooks::SavedHandler(form.Saved(), control->Name(), event)) own(sender);
 }
 
 }  // namespace
 
 void TfrmBaseGene::DateFieldEnter(TObject* sender) {
-    CheckFailed = false;
+    Checks.CheckFailed = false;
     if (dynamic_cast<TWinControl*>(sender)) RunDateEvent(*this, sender, "OnEnter");
 }
 
 // Leaving for the Cancel button checks nothing: the user is giving up the input anyway.
 void TfrmBaseGene::DateFieldExit(TObject* sender) {
     if (CancelHasFocus()) return;
-    CheckFailed = false;
+    Checks.CheckFailed = false;
     RunDateEvent(*this, sender, "OnExit");
 }
 
@@ -165,7 +165,7 @@ bool TfrmBaseGene::DateCheck(TControl* control, bool prepare) {
     if (failed && failed->CanFocus()) {
         failed->SetFocus();
         // The error box gives the focus back to the previous control: that must be this field.
-        PreviousControl = failed;
+        Navigation.PreviousControl = failed;
     }
     ShowMessageId(failed ? "E;000005" : "");
     return failed == nullptr;

@@ -36,18 +36,18 @@ void VisitColoured(const TWinControl& parent, const ColourVisitor& visit) {
 }  // namespace
 
 void TfrmBaseGene::SaveColours() {
-    if (!SavedColours) SavedColours = std::make_unique<TStringList>();
-    SavedColours->Clear();
+    if (!saved_.SavedColours) saved_.SavedColours = std::make_unique<TStringList>();
+    saved_.SavedColours->Clear();
     VisitColoured(*this, [this](const std::string& name, TControl& control) {
-        SavedColours->SetValue(name, std::to_string(control.Color()));
+        saved_.SavedColours->SetValue(name, std::to_string(control.Color()));
     });
 }
 
 void TfrmBaseGene::RestoreColours() {
-    if (!SavedColours) return;
+    if (!saved_.SavedColours) return;
     VisitColoured(*this, [this](const std::string& name, TControl& control) {
-        if (SavedColours->IndexOfName(name) < 0) return;
-        control.SetColor(static_cast<TColor>(std::strtol(SavedColours->Values(name).c_str(), nullptr, 10)));
+        if (saved_.SavedColours->IndexOfName(name) < 0) return;
+        control.SetColor(static_cast<TColor>(std::strtol(saved_.SavedColours->Values(name).c_str(), nullptr, 10)));
     });
 }
 

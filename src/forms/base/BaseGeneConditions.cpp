@@ -60,9 +60,9 @@ bool TfrmBaseGene::CollectPart(Variant& part, int count, const std::string& name
 }
 
 bool TfrmBaseGene::CollectConditions() {
-    const int envCount = EnvCount;
-    const int count = ConditionCount;
-    if (envCount <= 0 || (count <= 0 && !AutoRunReady)) {
+    const int envCount = Conditions.EnvCount;
+    const int count = Conditions.ConditionCount;
+    if (envCount <= 0 || (count <= 0 && !HostRun.AutoRunReady)) {
         ShowMessageFmt("I", "000003", 0, {""});
         return false;
     }
@@ -74,34 +74,34 @@ bool TfrmBaseGene::CollectConditions() {
     Variant env = nullArray(envCount);
     Variant texts = nullArray(count);
     Variant values = nullArray(count);
-    const int own = count - ReservedCount;
+    const int own = count - Conditions.ReservedCount;
     if (!CollectPart(texts, count, "sOption", "选择条件文字", &TfrmBaseGene::GetConditionTexts, own)) return false;
     if (!CollectPart(values, count, "sOptionInf", "选择条件信息", &TfrmBaseGene::GetConditionValues, own)) return false;
     if (!CollectPart(env, envCount, "sEnvSetting", "环境设置", &TfrmBaseGene::GetEnvironment, envCount)) return false;
-    ConditionPackage = Variant::ArrayOf({env, UIToDB(texts), UIToDB(values)});
+    Conditions.ConditionPackage = Variant::ArrayOf({env, UIToDB(texts), UIToDB(values)});
     return true;
 }
 
 bool TfrmBaseGene::GetEnvironment(Variant& env, int) {
     protocol::Environment e;
-    e.ProgramId = UpperCase(ProgramId);
-    e.EnvCount = EnvCount;
-    e.ConditionCount = ConditionCount;
-    e.CompanyId = CompanyId;
-    e.UserId = UserId;
-    e.DbName = DbName;
+    e.ProgramId = UpperCase(Program.ProgramId);
+    e.EnvCount = Conditions.EnvCount;
+    e.ConditionCount = Conditions.ConditionCount;
+    e.CompanyId = Session.CompanyId;
+    e.UserId = Session.UserId;
+    e.DbName = Session.DbName;
     e.Built = Now();
-    e.ServerClass = ServerClassName;
-    e.ProgramKind = UpperCase(ProgramKind);
+    e.ServerClass = Program.ServerClassName;
+    e.ProgramKind = UpperCase(Program.ProgramKind);
     e.WriteTo(env, 1, protocol::Environment::kBaseCount);
     return true;
 }
 
 bool TfrmBaseGene::GetConditionTexts(Variant& texts, int count) {
-    TextsCollected = true;
+    Conditions.TextsCollected = true;
     try {
         const std::string caption = lblToday ? lblToday->Caption() : std::string();
-        texts[count + ReservedCount] = Variant::ArrayOf({Variant(caption), Variant("edPrintDate")});
+        texts[count + Conditions.ReservedCount] = Variant::ArrayOf({Variant(caption), Variant("edPrintDate")});
         return true;
     } catch (const std::exception&) {
         ShowMessageId("E;000030;" + GetMessageText("I", "000011"));
@@ -118,7 +118,7 @@ bool TfrmBaseGene::GetConditionValues(Variant& values, int count) {
         std::string value;
         if (!trimmed.empty() && !StartsWith(trimmed, separator) && !EndsWith(trimmed, separator))
             value = DisplayToDateText(text);
-        values[count + ReservedCount] = Variant(value);
+        values[count + Conditions.ReservedCount] = Variant(value);
         return true;
     } catch (const std::exception&) {
         ShowMessageId("E;000030");

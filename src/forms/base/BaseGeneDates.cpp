@@ -87,7 +87,7 @@ std::string TfrmBaseGene::DisplayToDateText(const std::string& text) const {
 }
 
 bool TfrmBaseGene::IsDateField(const std::string& componentName) const {
-    return FindText(DateFields, componentName) != std::string::npos;
+    return FindText(Checks.DateFields, componentName) != std::string::npos;
 }
 
 }  // namespace znp

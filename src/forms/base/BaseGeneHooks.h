@@ -18,13 +18,13 @@ void ForEachName(const std::string& list, const std::function<void(const std::st
 TNotifyEvent CurrentHandler(const TComponent& component, const std::string& event);
 
 // Records Component's present handler of Event under "<name>.<Event>" in Record (its two halves:
-// ".Code" the method, ".Data" the object) and in the form's table, then installs Wrapper. A
+// ".Code" the method, ".Data" the object) and in the form's table (Saved), then installs Wrapper. A
 // handler that already is Wrapper is not recorded: the wrapper must never call itself. The first
 // record of a key stays the one that counts, so wrapping again keeps the control's own handler.
-void Wrap(TfrmBaseGene& form, TStringList& record, TComponent& component, const std::string& event,
+void Wrap(TSavedState& saved, TStringList& record, TComponent& component, const std::string& event,
           const TNotifyEvent& wrapper);
 
 // The handler recorded first for "<name>.<Event>"; empty when none was.
-TNotifyEvent SavedHandler(const TfrmBaseGene& form, const std::string& name, const std::string& event);
+TNotifyEvent SavedHandler(const TSavedState& saved, const std::string& name, const std::string& event);
 
 }  // namespace znp::hooks

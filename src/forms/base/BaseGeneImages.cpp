@@ -70,7 +70,9 @@ TBitmap Draw(const Picture& picture, int size) {
 
 }  // namespace
 
-void TfrmBaseGene::FillSchemeImages() {
+void TSchemePane::FillImages() {
+    TImageList* ImageList1 = form_.ImageList1;
+    TImageList* ImageList2 = form_.ImageList2;
     if (ImageList1 && ImageList1->Count() == 0)
         for (const Picture* p : {&kScheme, &kSave, &kOpen, &kDelete, &kView})
             ImageList1->AddMasked(Draw(*p, ImageList1->Width()), kBackground);

@@ -56,12 +56,12 @@ void MoveToNextCell(TStringGrid& grid) {
 }  // namespace
 
 void TfrmBaseGene::ShowProgramHelp() {
-    std::string id = ProgramId;
+    std::string id = Program.ProgramId;
     for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string topic;
-    if (!HelpTopicOf(id, topic) || !Manager.IsObject()) return;
+    if (!HelpTopicOf(id, topic) || !Host.Manager.IsObject()) return;
     try {
-        OleCall(Manager, "CallHelp", {Variant::ArrayOf({Variant(id.substr(0, 3)), Variant(topic)})});
+        OleCall(Host.Manager, "CallHelp", {Variant::ArrayOf({Variant(id.substr(0, 3)), Variant(topic)})});
     } catch (const Exception& e) {
         RecordError(e.what());
     }
@@ -82,7 +82,7 @@ void TfrmBaseGene::FormKeyDown(TObject*, std::uint16_t& key, TShiftState shift) 
         QuickPick(VK_F2, ActiveControl());
     } else if (key == 'V' && modifiers == (ssCtrl | ssAlt)) {
         key = 0;
-        ShellVerb("properties", ModulePath);
+        ShellVerb("properties", Program.ModulePath);
     } else if (pageBack || pageOn) {
         key = 0;
         if (pgOption) pgOption->SelectNextPage(pageOn);
@@ -120,7 +120,7 @@ void TfrmBaseGene::FormKeyPress(TObject*, char& key) {
     // A memo takes Enter as a line break on its first two lines.
     if (auto* memo = dynamic_cast<TMemo*>(active); memo && memo->CaretLine() < 2) return;
     key = 0;
-    if (EndsItsPage(PageLastControls, active)) {
+    if (EndsItsPage(Navigation.PageLastControls, active)) {
         // The last page has no next page: Enter then stays where it is.
         TTabSheet* current = pgOption ? pgOption->ActivePage() : nullptr;
         TTabSheet* next = current ? pgOption->FindNextPage(current, true) : nullptr;

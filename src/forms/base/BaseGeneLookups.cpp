@@ -42,11 +42,12 @@ void TfrmBaseGene::QuickPick(std::uint16_t, TControl* control) {
 }
 
 std::string TfrmBaseGene::DateQuickPick(const std::string& text) {
-    if (!F2Window.IsObject()) return "";
+    if (!Host.F2Window.IsObject()) return "";
     const std::string start = text.size() == 8 ? text : FormatDateByType(1, "", Today());
     try {
-        const Variant answer = OleCall(
-            F2Window, "ShowInputDay", {Variant::ArrayOf({Variant(DateFormatType() > 3), Variant(start), Variant(DbName)})});
+        const Variant answer =
+            OleCall(Host.F2Window, "ShowInputDay",
+                    {Variant::ArrayOf({Variant(DateFormatType() > 3), Variant(start), Variant(Session.DbName)})});
         const std::string picked = Trim(VarToStr(answer));
         if (picked.empty()) return text;
         // An answer that is no date text changes nothing (it would otherwise empty the field).

@@ -148,17 +148,24 @@ constexpr ButtonName kButtonNames[] = {
     {mbNoToAll, "NoToAll"}, {mbYesToAll, "YesToAll"}, {mbHelp, "Help"},
 };
 
-// The text log holds every distinct text once.
-void AddToTextLog(std::string& log, const std::string& text) {
-    if (!text.empty() && log.find(text) == std::string::npos) log += text + "; ";
-}
-
 }  // namespace
 
+void TMessageLog::AddId(const std::string& idText) { MessageIdLog += idText + "; "; }
+
+// The text log holds every distinct text once.
+void TMessageLog::AddText(const std::string& text) {
+    if (!text.empty() && MessageTextLog.find(text) == std::string::npos) MessageTextLog += text + "; ";
+}
+
+void TMessageLog::Clear() {
+    MessageIdLog.clear();
+    MessageTextLog.clear();
+}
+
 std::string TfrmBaseGene::GetMessageText(const std::string& type, const std::string& number) {
-    if (!Manager.IsObject()) return "Can not Get Message\rType= " + type + ", ID= " + number + " ";
+    if (!Host.Manager.IsObject()) return "Can not Get Message\rType= " + type + ", ID= " + number + " ";
     try {
-        return DBToUI(VarToStr(OleCall(Manager, "GetMessage", {Variant(type), Variant(number)})));
+        return DBToUI(VarToStr(OleCall(Host.Manager, "GetMessage", {Variant(type), Variant(number)})));
     } catch (const Exception&) {
         // A catalogue that cannot answer is as good as none.
         return "Can not Get Message\rType= " + type + ", ID= " + number + " ";
@@ -168,11 +175,10 @@ std::string TfrmBaseGene::GetMessageText(const std::string& type, const std::str
 void TfrmBaseGene::ShowMessageId(const std::string& idText) {
     if (CancelHasFocus()) return;
     if (idText.empty()) {
-        MessageIdLog.clear();
-        MessageTextLog.clear();
+        Messages.Clear();
         return;
     }
-    MessageIdLog += idText + "; ";
+    Messages.AddId(idText);
 
     std::string rest = idText;
     const std::string type = SplitFirst(rest, ";");
@@ -195,19 +201,18 @@ void TfrmBaseGene::ShowMessageId(const std::string& idText) {
         text = catalogue + "\r";
         for (const std::string& slot : slots) text += slot + ";";
     }
-    AddToTextLog(MessageTextLog, text);
+    Messages.AddText(text);
     if (shown) ShowDialog(text, KindOf(type), mbOK);
 }
 
 void TfrmBaseGene::RecordError(const std::string& text) {
     if (CancelHasFocus()) return;
     if (IsBlank(text)) {
-        MessageIdLog.clear();
-        MessageTextLog.clear();
+        Messages.Clear();
         return;
     }
-    MessageIdLog += "E;-1; ";
-    AddToTextLog(MessageTextLog, text);
+    Messages.AddId("E;-1");
+    Messages.AddText(text);
 }
 
 TModalResult TfrmBaseGene::ShowMessageFmt(const std::string& type, const std::string& number, TMsgDlgButtons buttons,
@@ -231,7 +236,7 @@ bool TfrmBaseGene::CancelHasFocus() const {
 
 TModalResult TfrmBaseGene::ShowDialog(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons) {
     // A page change checks its fields quietly: only errors are worth stopping the user for.
-    if (PageChanging && kind != TMsgDlgType::mtError) return mrNone;
+    if (Navigation.PageChanging && kind != TMsgDlgType::mtError) return mrNone;
     MessageBoxRequest request;
     request.Text = text;
     request.Caption = Caption();
@@ -256,7 +261,7 @@ TModalResult TfrmBaseGene::ShowDialog(const std::string& text, TMsgDlgType kind,
     if (TWinControl* active = ActiveControl(); active && active != this)
         Application().PostMessage(active->Handle(), WM_LBUTTONUP);
     if (kind == TMsgDlgType::mtError)
-        if (auto* previous = dynamic_cast<TWinControl*>(PreviousControl);
+        if (auto* previous = dynamic_cast<TWinControl*>(Navigation.PreviousControl);
             previous && previous != this && previous->CanFocus())
             previous->SetFocus();
     return result;

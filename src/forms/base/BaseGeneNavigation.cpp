@@ -29,8 +29,8 @@ void TfrmBaseGene::ArrangeSystemPage() {
 }
 
 void TfrmBaseGene::tsOption2Show(TObject*) {
-    if (SystemPageArranged) return;
-    SystemPageArranged = true;
+    if (Navigation.SystemPageArranged) return;
+    Navigation.SystemPageArranged = true;
     ArrangeSystemPage();
 }
 
@@ -68,8 +68,8 @@ void TfrmBaseGene::pgOptionChange(TObject*) {
 // Leaving a page: the control being left runs its exit checks as if the user had left it (for
 // an edit of a selection panel, the panel's); a failed check keeps the page.
 void TfrmBaseGene::pgOptionChanging(TObject*, bool& allowChange) {
-    PageChanging = true;
-    CheckFailed = false;
+    Navigation.PageChanging = true;
+    Checks.CheckFailed = false;
     TWinControl* active = ActiveControl();
     if (active && active != this) {
         for (TWinControl* parent = active->Parent(); parent && parent != this; parent = parent->Parent())
@@ -80,21 +80,21 @@ void TfrmBaseGene::pgOptionChanging(TObject*, bool& allowChange) {
         try {
             active->DoExit();
         } catch (...) {
-            PageChanging = false;
+            Navigation.PageChanging = false;
             throw;
         }
     }
-    PageChanging = false;
-    allowChange = !CheckFailed;
+    Navigation.PageChanging = false;
+    allowChange = !Checks.CheckFailed;
 }
 
 void TfrmBaseGene::FormResize(TObject*) {
-    if (HostWindow) Application().UpdateWindow(static_cast<HWND>(HostWindow));
+    if (Session.HostWindow) Application().UpdateWindow(static_cast<HWND>(Session.HostWindow));
 }
 
 void TfrmBaseGene::FocusChanged(TWinControl* previous, TWinControl* control) {
     TZNForm::FocusChanged(previous, control);
-    PreviousControl = previous ? static_cast<TControl*>(previous) : this;
+    Navigation.PreviousControl = previous ? static_cast<TControl*>(previous) : this;
 }
 
 // --- View modes of the scheme list ---------------------------------------------------------------

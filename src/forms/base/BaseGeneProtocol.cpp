@@ -7,9 +7,9 @@
 namespace znp {
 
 void TfrmBaseGene::LoadPhrase(TControl* control) {
-    if (!F2Window.IsObject() || !control) return;
-    std::vector<Variant> args{Variant(UserId), Variant(DbName), Variant(static_cast<int>(Handle()))};
-    std::string phrase = VarToStr(OleCall(F2Window, "GetPhrase", args));
+    if (!Host.F2Window.IsObject() || !control) return;
+    std::vector<Variant> args{Variant(Session.UserId), Variant(Session.DbName), Variant(static_cast<int>(Handle()))};
+    std::string phrase = VarToStr(OleCall(Host.F2Window, "GetPhrase", args));
     if (Converted) phrase = DBToUI(phrase);
     if (!phrase.empty()) control->SetText(phrase);
 }

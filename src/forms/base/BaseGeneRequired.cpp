@@ -91,9 +91,9 @@ void FocusEmptyField(TComponent& component) {
 }  // namespace
 
 void TfrmBaseGene::SetRequiredFields(const std::string& fields) {
-    if (!RequiredFields.empty()) RestoreColours();
-    RequiredFields = Trim(fields);
-    hooks::ForEachName(RequiredFields, [&](const std::string& entry) {
+    if (!Checks.RequiredFields.empty()) RestoreColours();
+    Checks.RequiredFields = Trim(fields);
+    hooks::ForEachName(Checks.RequiredFields, [&](const std::string& entry) {
         const RequiredItem item = ReadItem(entry);
         TComponent* component = FindComponent(item.Name);
         if (!component) return;
@@ -102,25 +102,25 @@ void TfrmBaseGene::SetRequiredFields(const std::string& fields) {
         else if (HasPropByName(component, "Color"))
             SetOrdPropByName(component, "Color", kRequiredColour);
     });
-    if (!SavedButtonHandlers) SavedButtonHandlers = std::make_unique<TStringList>();
+    if (!saved_.SavedButtonHandlers) saved_.SavedButtonHandlers = std::make_unique<TStringList>();
     for (const char* name : kSubmitButtons)
         if (TComponent* button = FindComponent(name))
-            hooks::Wrap(*this, *SavedButtonHandlers, *button, "OnClick", OnRequiredExit());
+            hooks::Wrap(saved_, *saved_.SavedButtonHandlers, *button, "OnClick", OnRequiredExit());
 }
 
 void TfrmBaseGene::RequiredExit(TObject* sender) {
-    CheckFailed = false;
+    Checks.CheckFailed = false;
     auto* component = dynamic_cast<TComponent*>(sender);
     TComponent* period = FindComponent("btnPeriod");
     const bool periodDown = period && HasPropByName(period, "Down") && GetOrdPropByName(period, "Down") != 0;
     const bool isOk = component && component == FindComponent("btnOk");
     const bool isQueryOrDesign =
         component && (component == FindComponent("btnQuery") || component == FindComponent("btnDesign"));
-    if (isOk || isQueryOrDesign || (period && periodDown)) CheckFailed = RequiredCheck(RequiredFields);
+    if (isOk || isQueryOrDesign || (period && periodDown)) Checks.CheckFailed = RequiredCheck(Checks.RequiredFields);
 
-    if (!CheckFailed) {
+    if (!Checks.CheckFailed) {
         if (component)
-            if (TNotifyEvent own = hooks::SavedHandler(*this, component->Name(), "OnClick")) own(sender);
+            if (TNotifyEvent own = hooks::SavedHandler(saved_, component->Name(), "OnClick")) own(sender);
         return;
     }
     // A failed check of a periodic request leaves periodic mode, unless the empty field is on

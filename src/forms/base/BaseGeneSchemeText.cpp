@@ -63,15 +63,15 @@ std::string ControlText(const TComponent* component, const PropInfo& prop) {
 
 // The first entry of the date environment that names the component; empty when none does.
 std::string TfrmBaseGene::DateEnvironmentEntry(const std::string& name) const {
-    if (!DateEnvironment) return "";
-    for (int i = 0; i < DateEnvironment->Count(); ++i) {
-        const std::string& entry = (*DateEnvironment)[i];
+    if (!Scheme.DateEnvironment) return "";
+    for (int i = 0; i < Scheme.DateEnvironment->Count(); ++i) {
+        const std::string& entry = (*Scheme.DateEnvironment)[i];
         if (SameText(Field(entry, 2), name)) return entry;
     }
     return "";
 }
 
-bool TfrmBaseGene::HasDateEnvironment() const { return DateEnvironment && DateEnvironment->Count() > 0; }
+bool TfrmBaseGene::HasDateEnvironment() const { return Scheme.DateEnvironment && Scheme.DateEnvironment->Count() > 0; }
 
 // The date a rule row of an entry gives for a date text: the date itself unless the row moves it.
 std::string TfrmBaseGene::ApplyDateRule(const std::string& entry, int group, const std::string& date) const {

@@ -28,47 +28,48 @@ bool ValidInCodePage(const std::string& text, const std::string& codePage) {
 
 }  // namespace
 
-std::string TfrmBaseGene::SchemeText(const std::string& key, const std::string& defaultText) {
+std::string TSchemePane::Text(const std::string& key, const std::string& defaultText) const {
     std::string text;
-    GetLangText(kSection, key, text, true, defaultText);
+    form_.GetLangText(kSection, key, text, true, defaultText);
     return text;
 }
 
 // What the application shows for an error that leaves an event handler.
-void TfrmBaseGene::ShowSchemeError(const std::string& text) { ShowMessageBox(text, TMsgDlgType::mtError, mbOK); }
+void TSchemePane::ShowError(const std::string& text) const { form_.ShowMessageBox(text, TMsgDlgType::mtError, mbOK); }
 
 // A scheme call: the answer as text, empty on success; a call that raises answers its reason.
-std::string TfrmBaseGene::CallSchemeServer(const std::string& name, std::vector<Variant> args) {
+std::string TSchemePane::CallServer(const std::string& name, std::vector<Variant> args) {
     try {
-        return VarToStr(OleCall(ServerObject, name, args));
+        return VarToStr(OleCall(form_.Host.ServerObject, name, args));
     } catch (const Exception& e) {
-        RecordError(e.what());
+        form_.RecordError(e.what());
         return e.what();
     }
 }
 
-const TfrmBaseGene::TSchemeNameFault* TfrmBaseGene::SchemeNameFault(const std::string& name) const {
-    static const TSchemeNameFault blank{"sProjNameEmpty", "方案名不可空白!"};
-    static const TSchemeNameFault tooLong{"sProjNameError", "方案名长度不可大于20!"};
-    static const TSchemeNameFault invalid{"sProjNameInvalid", "方案名含有无效字符!"};
+const TSchemePane::TNameFault* TSchemePane::NameFault(const std::string& name) const {
+    static const TNameFault blank{"sProjNameEmpty", "方案名不可空白!"};
+    static const TNameFault tooLong{"sProjNameError", "方案名长度不可大于20!"};
+    static const TNameFault invalid{"sProjNameInvalid", "方案名含有无效字符!"};
     if (Trim(name).empty()) return &blank;
     if (name.size() > kSchemeNameBytes) return &tooLong;
-    if (!ValidInCodePage(name, UICodePage())) return &invalid;
+    if (!ValidInCodePage(name, form_.UICodePage())) return &invalid;
     return nullptr;
 }
 
-void TfrmBaseGene::BuildSchemeColumns() {
+void TSchemePane::BuildColumns() {
+    TListView* lstCondition = form_.lstCondition;
     if (!lstCondition) return;
     lstCondition->ClearColumns();
     // A width of -2 fits the column to its header.
-    TListColumn* name = lstCondition->AddColumn(SchemeText("sProjectName", "方案名称"), -2);
+    TListColumn* name = lstCondition->AddColumn(Text("sProjectName", "方案名称"), -2);
     name->Alignment = TAlignment::taRightJustify;
-    TListColumn* created = lstCondition->AddColumn(SchemeText("sCreateTime", "创建时间"), -2);
+    TListColumn* created = lstCondition->AddColumn(Text("sCreateTime", "创建时间"), -2);
     created->Alignment = TAlignment::taLeftJustify;
 }
 
 bool TfrmBaseGene::LoadSchemeList() {
-    if (!ServerObject.IsObject() || !lstCondition || !ClientDataSet1) return false;
+    if (!Host.ServerObject.IsObject() || !lstCondition || !ClientDataSet1) return false;
     const TViewStyle style = lstCondition->ViewStyle;
     lstCondition->BeginUpdate();
     // The user's view comes back in every case, the update ends in every case.
@@ -83,7 +84,7 @@ bool TfrmBaseGene::LoadSchemeList() {
     try {
         lstCondition->ViewStyle = TViewStyle::vsList;
         lstCondition->ClearItems();
-        OleCall(ServerObject, "LoadTable", {protocol::SchemeOwner{UserId, ProgramId}.ToVariant()});
+        OleCall(Host.ServerObject, "LoadTable", {protocol::SchemeOwner{Session.UserId, Program.ProgramId}.ToVariant()});
         ClientDataSet1->Close();
         ClientDataSet1->Open();
         ClientDataSet1->First();
@@ -107,11 +108,11 @@ bool TfrmBaseGene::LoadSchemeList() {
 }
 
 // Loads the list where an event handler asks for it: an error is shown, not raised.
-void TfrmBaseGene::ReloadSchemeList() {
+void TSchemePane::Reload() {
     try {
-        LoadSchemeList();
+        form_.LoadSchemeList();
     } catch (const Exception& e) {
-        ShowSchemeError(e.what());
+        ShowError(e.what());
     }
 }
 
@@ -121,14 +122,14 @@ bool TfrmBaseGene::SaveScheme(const std::string& keys, const std::string& scheme
         if (!BuildSchemeValues(keys, values)) return false;
         protocol::SchemeInsert insert;
         insert.Record.Name = UIToDB(schemeName);
-        insert.Record.Creator = UserId;
-        insert.Record.Programme = ProgramId;
+        insert.Record.Creator = Session.UserId;
+        insert.Record.Programme = Program.ProgramId;
         // The keys the values were built from, so that both stay in step.
         insert.Record.Keys = keys;
         insert.Record.Value = UIToDB(values);
         insert.Record.CreateDate = FormatDateByType(1, "", Now());
         insert.Overwrite = overwrite;
-        const std::string answer = VarToStr(OleCall(ServerObject, "InsertConTable", {insert.ToVariant()}));
+        const std::string answer = VarToStr(OleCall(Host.ServerObject, "InsertConTable", {insert.ToVariant()}));
         if (!answer.empty()) throw Exception(answer);
         return true;
     } catch (const std::exception& e) {
@@ -140,18 +141,20 @@ bool TfrmBaseGene::SaveScheme(const std::string& keys, const std::string& scheme
 void TfrmBaseGene::btnInsertClick(TObject*) {
     // Leaving the current control runs its exit check; a failed check ends the save silently. A
     // failure left over from an earlier check must not end this save.
-    CheckFailed = false;
+    Checks.CheckFailed = false;
     if (lstCondition && lstCondition->CanFocus()) lstCondition->SetFocus();
 }
 
-bool TfrmBaseGene::FindSchemeRecord(const std::string& caption) {
+bool TSchemePane::FindRecord(const std::string& caption) {
+    TwwClientDataSet* ClientDataSet1 = form_.ClientDataSet1;
     if (!ClientDataSet1 || !ClientDataSet1->Active()) return false;
-    return ClientDataSet1->FindKey({Variant(UIToDB(caption)), Variant(UserId), Variant(ProgramId)});
+    return ClientDataSet1->FindKey(
+        {Variant(form_.UIToDB(caption)), Variant(form_.Session.UserId), Variant(form_.Program.ProgramId)});
 }
 
 void TfrmBaseGene::btnOpenClick(TObject*) {
     TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
-    if (!item || !FindSchemeRecord(item->Caption())) return;
+    if (!item || !SchemePane.FindRecord(item->Caption())) return;
     const std::string keys = VarToStr(ClientDataSet1->FieldByName("SCONDITION").Value());
     const std::string values = DBToUI(VarToStr(ClientDataSet1->FieldByName("VCONDITION").Value()));
     if (!RestoreScheme(keys, values)) ShowMessageId("R;200235");
@@ -162,40 +165,41 @@ void TfrmBaseGene::btnDeleteClick(TObject*) {
     TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
     if (!item) return;
     const std::string caption = item->Caption();
-    const std::string question = SchemeText("sDeleteProj", "确实要删除此方案吗？") + caption;
+    const std::string question = SchemePane.Text("sDeleteProj", "确实要删除此方案吗？") + caption;
     if (ShowMessageBox(question, TMsgDlgType::mtConfirmation, mbYesNo) != mrYes) return;
     const std::string answer =
-        CallSchemeServer("DeleteConTable", {protocol::SchemeKey{UIToDB(caption), UserId, ProgramId}.ToVariant()});
+        SchemePane.CallServer("DeleteConTable",
+                              {protocol::SchemeKey{UIToDB(caption), Session.UserId, Program.ProgramId}.ToVariant()});
     if (!answer.empty()) {
-        ShowSchemeError(answer);
+        SchemePane.ShowError(answer);
         return;
     }
-    ReloadSchemeList();
+    SchemePane.Reload();
 }
 
 void TfrmBaseGene::lstConditionEdited(TObject*, TListItem* item, std::string& text) {
     if (!item) return;
     const std::string old = item->Caption();
     auto refuse = [&](const char* key, const char* defaultText) {
-        ShowSchemeError(SchemeText(key, defaultText));
+        SchemePane.ShowError(SchemePane.Text(key, defaultText));
         text = old;
     };
-    if (const TSchemeNameFault* fault = SchemeNameFault(text)) return refuse(fault->Key, fault->DefaultText);
+    if (const TSchemePane::TNameFault* fault = SchemePane.NameFault(text)) return refuse(fault->Key, fault->DefaultText);
     for (int i = 0; i < lstCondition->ItemCount(); ++i) {
         const TListItem* other = lstCondition->Items(i);
         if (other != item && other->Caption() == text) return refuse("sProjNameExist", "此方案名称已经存在！");
     }
     if (text == old) return;
     const std::string answer =
-        CallSchemeServer("ChangeConName", {protocol::SchemeKey{UIToDB(old), UserId, ProgramId}.ToVariant(),
-                                           protocol::SchemeKey{UIToDB(text), UserId, ProgramId}.ToVariant()});
+        SchemePane.CallServer("ChangeConName", {protocol::SchemeKey{UIToDB(old), Session.UserId, Program.ProgramId}.ToVariant(),
+                                           protocol::SchemeKey{UIToDB(text), Session.UserId, Program.ProgramId}.ToVariant()});
     if (!answer.empty()) {
         refuse("sFailedRename", "更改方案名失败!");
-        ShowSchemeError(answer);
+        SchemePane.ShowError(answer);
         return;
     }
     // The server has the new name already; the data set's copy follows.
-    if (FindSchemeRecord(old)) {
+    if (SchemePane.FindRecord(old)) {
         ClientDataSet1->Edit();
         ClientDataSet1->FieldByName("NCONDITION").SetValue(Variant(UIToDB(text)));
         ClientDataSet1->Post();

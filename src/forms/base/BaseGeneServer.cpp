@@ -26,31 +26,31 @@ bool HoldsSomething(const Variant& v) { return !v.IsEmpty() && !v.IsNull(); }
 void TfrmBaseGene::CreateHostObjects() {
     if (RunsAsLibrary()) {
         try {
-            Manager = CreateOleObject("OstrelWorkCenter.Manager");
+            Host.Manager = CreateOleObject("OstrelWorkCenter.Manager");
         } catch (const Exception&) {
-            Manager = Variant();
+            Host.Manager = Variant();
         }
     }
     try {
-        Counter = OleCall(Manager, "Com_Counter");
+        Host.Counter = OleCall(Host.Manager, "Com_Counter");
         GetSysParam("");
-        VersionText = GetSysParam("ZNP002");
+        Program.VersionText = GetSysParam("ZNP002");
     } catch (const Exception&) {
-        Counter = Variant();
+        Host.Counter = Variant();
     }
     try {
-        Validator = OleCall(Manager, "Com_Validator");
+        Host.Validator = OleCall(Host.Manager, "Com_Validator");
     } catch (const Exception&) {
-        Validator = Variant();
+        Host.Validator = Variant();
     }
 }
 
 void TfrmBaseGene::CreateF2Window() {
-    if (!(F2Flags & 4)) return;
+    if (!(Host.F2Flags & 4)) return;
     try {
-        F2Window = OleCall(Manager, "Com_F2Window");
+        Host.F2Window = OleCall(Host.Manager, "Com_F2Window");
     } catch (const Exception&) {
-        F2Window = Variant();
+        Host.F2Window = Variant();
     }
 }
 
@@ -58,14 +58,14 @@ std::string TfrmBaseGene::GetSysParam(const std::string& name) {
     std::string result;
     try {
         if (!name.empty()) {
-            result = SysParamCache ? SysParamCache->Values(name) : std::string();
-        } else if (Counter.IsObject() && SysParamCache) {
-            std::vector<Variant> args{Variant(CompanyId)};
-            const Variant answer = OleCall(Counter, "GetSysInfo", args);
+            result = Host.SysParamCache ? Host.SysParamCache->Values(name) : std::string();
+        } else if (Host.Counter.IsObject() && Host.SysParamCache) {
+            std::vector<Variant> args{Variant(Session.CompanyId)};
+            const Variant answer = OleCall(Host.Counter, "GetSysInfo", args);
             // [0, i] the name and [1, i] the value of parameter i; any other shape fills nothing.
             if (answer.IsArray() && answer.DimCount() == 2 && answer.HighBound(1) > answer.LowBound(1))
                 for (int i = answer.LowBound(2); i <= answer.HighBound(2); ++i)
-                    SysParamCache->SetValue(VarToStr(answer.At(answer.LowBound(1), i)),
+                    Host.SysParamCache->SetValue(VarToStr(answer.At(answer.LowBound(1), i)),
                                             VarToStr(answer.At(answer.LowBound(1) + 1, i)));
         }
     } catch (const Exception&) {
@@ -88,14 +88,14 @@ bool TfrmBaseGene::QueryServer(const std::string& tableId, const std::string& qu
                                const Variant& params) {
     bool ok = false;
     try {
-        if (Validator.IsObject()) {
+        if (Host.Validator.IsObject()) {
             try {
-                OleSet(Validator, "ProductID", Variant(ProductCode));
-                OleSet(Validator, "BaseLimited", Variant(Variant(LimitsText).AsString()));
+                OleSet(Host.Validator, "ProductID", Variant(Host.ProductCode));
+                OleSet(Host.Validator, "BaseLimited", Variant(Variant(rights_.LimitsText).AsString()));
             } catch (const Exception&) {
             }
-            std::vector<Variant> args{Variant(tableId), Variant(queryNo), Variant(DbName), UIToDB(params), data};
-            const Variant answer = OleCall(Validator, byQuery ? "QueryData" : "CheckValue", args);
+            std::vector<Variant> args{Variant(tableId), Variant(queryNo), Variant(Session.DbName), UIToDB(params), data};
+            const Variant answer = OleCall(Host.Validator, byQuery ? "QueryData" : "CheckValue", args);
             data = args[4];
             ok = answer.AsBoolean();
         }
@@ -137,10 +137,11 @@ bool TfrmBaseGene::QueryWithMessage(const std::string& tableId, const std::strin
 
 void TfrmBaseGene::QueryCounter(const std::string& name, const Variant& params, Variant& data) {
     data = Variant();
-    if (!Counter.IsObject()) return;
+    if (!Host.Counter.IsObject()) return;
     try {
-        std::vector<Variant> args{Variant(Upper(name)), params, Variant::ArrayOf({Variant(CompanyId), Variant(DbName)})};
-        data = OleCall(Counter, "GetCounter", args);
+        std::vector<Variant> args{Variant(Upper(name)), params,
+                                  Variant::ArrayOf({Variant(Session.CompanyId), Variant(Session.DbName)})};
+        data = OleCall(Host.Counter, "GetCounter", args);
         if (Converted) data = DBToUI(data);
     } catch (const Exception& e) {
         data = Variant();
@@ -151,7 +152,7 @@ void TfrmBaseGene::QueryCounter(const std::string& name, const Variant& params, 
 void TfrmBaseGene::GetLookupData(const std::string& tableId, const std::string& queryNo, Variant& data,
                                  bool multiRow, const std::string& filter, const Variant& params) {
     data = Variant();
-    if (!HoldsSomething(F2Window)) return;
+    if (!HoldsSomething(Host.F2Window)) return;
     try {
         std::vector<Variant> request{
             Variant(tableId),
@@ -159,22 +160,22 @@ void TfrmBaseGene::GetLookupData(const std::string& tableId, const std::string& 
             UIToDB(params),
             Variant(multiRow),
             Variant(UIToDB(filter)),
-            Variant(CompanyId),
-            Variant(DbName),
+            Variant(Session.CompanyId),
+            Variant(Session.DbName),
             Variant(static_cast<int>(Handle())),
             Variant(1),
             Variant(false),
-            Variant(ProductCode),
+            Variant(Host.ProductCode),
             Variant(std::string()),
             Variant(std::string()),
             Variant(std::string()),
-            Variant(Variant(LimitsText).AsString()),
-            Variant(RightsFlag8),
-            Variant(RightsFlag7),
-            Manager,
-            Variant(UserId),
+            Variant(Variant(rights_.LimitsText).AsString()),
+            Variant(rights_.RightsFlag8),
+            Variant(rights_.RightsFlag7),
+            Host.Manager,
+            Variant(Session.UserId),
         };
-        data = OleCall(F2Window, "F2GetData", {Variant::ArrayOf(std::move(request))});
+        data = OleCall(Host.F2Window, "F2GetData", {Variant::ArrayOf(std::move(request))});
         if (Converted) data = DBToUI(data);
     } catch (const Exception& e) {
         data = Variant();
@@ -183,27 +184,27 @@ void TfrmBaseGene::GetLookupData(const std::string& tableId, const std::string& 
 }
 
 void TfrmBaseGene::ReadRightsRecord(const Variant& record) {
-    RightsRecord = protocol::RightsRecord();
-    RightsFlag7 = RightsFlag8 = false;
-    LimitsText.clear();
+    rights_.RightsRecord = protocol::RightsRecord();
+    rights_.RightsFlag7 = rights_.RightsFlag8 = false;
+    rights_.LimitsText.clear();
     // A record of another shape gives no rights rather than stopping the form; a readable rights
     // string with unreadable limits keeps its rights and has no limits.
     try {
-        RightsRecord = protocol::RightsRecord::FromVariant(record);
+        rights_.RightsRecord = protocol::RightsRecord::FromVariant(record);
     } catch (const Exception& e) {
         RecordError(e.what());
         try {
             const int low = protocol::ElementCount(record) >= 2 ? record.LowBound() : 0;
-            RightsRecord = protocol::ElementCount(record) >= 2
+            rights_.RightsRecord = protocol::ElementCount(record) >= 2
                                ? protocol::RightsRecord::FromVariant(Variant::ArrayOf({record[low], record[low + 1]}))
                                : protocol::RightsRecord();
         } catch (const Exception&) {
-            RightsRecord = protocol::RightsRecord();
+            rights_.RightsRecord = protocol::RightsRecord();
         }
     }
-    RightsFlag7 = RightsRecord.Right(7);
-    RightsFlag8 = RightsRecord.Right(8);
-    LimitsText = RightsRecord.LimitsText();
+    rights_.RightsFlag7 = rights_.RightsRecord.Right(7);
+    rights_.RightsFlag8 = rights_.RightsRecord.Right(8);
+    rights_.LimitsText = rights_.RightsRecord.LimitsText();
     AfterRightsLoaded();
 }
 
@@ -212,9 +213,9 @@ bool TfrmBaseGene::ConfigureConnection() {
         MainMidas->Close();
         TTrovaneIniC reader;
         std::string failure;
-        if (!MessageIdLog.empty()) {
+        if (!Messages.IdLog().empty()) {
             // An earlier step of the set-up reported a message: show it again rather than connect.
-            failure = MessageIdLog;
+            failure = Messages.IdLog();
         } else if (const Variant& servers = reader.Servers(); servers.IsArray() && servers.DimCount() == 2) {
             MainMidas->Address = VarToStr(servers.At(servers.LowBound(1), servers.LowBound(2)));
             MainMidas->Port = servers.At(servers.LowBound(1) + 1, servers.LowBound(2)).AsInteger();
@@ -230,17 +231,17 @@ bool TfrmBaseGene::ConfigureConnection() {
 
 bool TfrmBaseGene::ObtainServerObject() {
     try {
-        ServerObject = Variant();
+        Host.ServerObject = Variant();
         if (MainMidas->Connected()) MainMidas->Close();
-        LocalServer = IsLocalHost(MainMidas->Address);
-        if (LocalServer) {
+        Host.LocalServer = IsLocalHost(MainMidas->Address);
+        if (Host.LocalServer) {
             // The server runs in this process: the provider reaches it through the connection.
             Variant server = CreateOleObject(MainMidas->ServerName);
             MainMidas->SetAppServer(server);
-            ServerObject = server;
+            Host.ServerObject = server;
         } else {
             MainMidas->Open();
-            if (MainMidas->Connected()) ServerObject = MainMidas->AppServer();
+            if (MainMidas->Connected()) Host.ServerObject = MainMidas->AppServer();
         }
         return true;
     } catch (const Exception& e) {

@@ -38,13 +38,13 @@ std::string ModuleFailureText(std::exception_ptr failure) {
 bool TfrmBaseGene::FindServerModule(const std::vector<std::string>& folders, std::string& path) {
     path.clear();
     if (folders.empty()) return false;
-    const std::string fileName = ProgramId + "S.DLL";
+    const std::string fileName = Program.ProgramId + "S.DLL";
     // The update step for one candidate: the manager describes the current server copy of the
     // file, the step compares and fetches. Without a description the step decides on its own.
     auto updated = [&](const std::string& candidate) {
         std::string description;
         try {
-            description = VarToStr(OleCall(Manager, "GetFileList", {Variant::ArrayOf({Variant(LowerCase(fileName))})}));
+            description = VarToStr(OleCall(Host.Manager, "GetFileList", {Variant::ArrayOf({Variant(LowerCase(fileName))})}));
         } catch (const Exception&) {
             description.clear();
         }
@@ -79,7 +79,7 @@ bool TfrmBaseGene::RunServerModule(const std::string& jobNumber, const std::stri
     const TFormBusy busy(*this);
     ProcessPendingMessages();
     bool result = false;
-    ServerModuleRaised = false;
+    Outcome.ServerModuleRaised = false;
     try {
         TTrovaneIniS reader;
         std::vector<std::string> folders;
@@ -105,10 +105,10 @@ bool TfrmBaseGene::RunServerModule(const std::string& jobNumber, const std::stri
                 upperKind != "B"
                     ? Variant::ArrayOf({Variant(jobNumber), Variant(formatCode), Variant(companyId), Variant(userId),
                                         Variant(dbName), values, Variant(mode), Variant(upperKind),
-                                        Variant(reportNumber), Variant(ProductCode), Variant(TextsCollected ? 1 : 0),
-                                        Variant(UICodePage())})
+                                        Variant(reportNumber), Variant(Host.ProductCode),
+                                        Variant(Conditions.TextsCollected ? 1 : 0), Variant(UICodePage())})
                     : Variant::ArrayOf({Variant(jobNumber), Variant(companyId), Variant(userId), values,
-                                        Variant(dbName), Variant(reportNumber), Variant(ProductCode)});
+                                        Variant(dbName), Variant(reportNumber), Variant(Host.ProductCode)});
             // Whatever the module raises is caught here, while it is still loaded: the exception
             // object (and its destructor) may live in the module, so it must be gone before the
             // library is unloaded below.
@@ -118,7 +118,7 @@ bool TfrmBaseGene::RunServerModule(const std::string& jobNumber, const std::stri
                 result = true;
             } catch (...) {
                 raised = true;
-                ServerModuleRaised = true;
+                Outcome.ServerModuleRaised = true;
                 RecordError(ModuleFailureText(std::current_exception()));
             }
             try {

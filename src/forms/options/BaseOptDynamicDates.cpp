@@ -46,14 +46,14 @@ void TfrmBaseOpt::BuildDynamicEntries() {
     TComboBox* items = Dynamic.cbocondition;
     try {
         editor.EditorEntered = false;
-        const int own = ConditionCount - ReservedCount;
-        Variant texts = Variant::Array(1, ConditionCount > 0 ? ConditionCount : 0);
-        for (int i = 1; i <= ConditionCount; ++i) texts[i] = Variant::Null();
+        const int own = Conditions.ConditionCount - Conditions.ReservedCount;
+        Variant texts = Variant::Array(1, Conditions.ConditionCount > 0 ? Conditions.ConditionCount : 0);
+        for (int i = 1; i <= Conditions.ConditionCount; ++i) texts[i] = Variant::Null();
         if (own > 0) GetConditionTexts(texts, own);
         editor.ResetCombos();
         if (items) items->Items()->Clear();
         Dynamic.DynamicFields.clear();
-        for (const std::string& name : OfferedDateFields(DateFields, kOwnDateEdits)) {
+        for (const std::string& name : OfferedDateFields(Checks.DateFields, kOwnDateEdits)) {
             TComponent* component = FindComponent(name);
             std::string caption;
             bool range = false;

@@ -94,7 +94,7 @@ void TfrmBaseOpt::rdoExceptTimeClick(TObject*) {
 // fields.
 void TfrmBaseOpt::SetRequiredFields(const std::string& fields) {
     std::string appended;
-    std::string current = RequiredFields;
+    std::string current = Checks.RequiredFields;
     while (!current.empty()) {
         std::string entry = Trim(SplitFirst(current, ","));
         const std::string name = Trim(GetToken(entry, ";", 1));
@@ -117,7 +117,7 @@ bool TfrmBaseOpt::GetEnvironment(Variant& env, int count) {
     if (!TfrmBaseGene::GetEnvironment(env, count)) return false;
     using protocol::Environment;
     Environment entries;
-    entries.ProgramKind = PeriodicMode() ? LowerCase(ProgramKind) : UpperCase(ProgramKind);
+    entries.ProgramKind = PeriodicMode() ? LowerCase(Program.ProgramKind) : UpperCase(Program.ProgramKind);
     entries.StartAt = Now();
     bool result = true;
     if (rdoQueue && rdoQueue->Checked()) {

@@ -19,7 +19,7 @@ void TfrmBaseOpt::chkNotifyClick(TObject*) {
     if (btnNotify) btnNotify->SetEnabled(ticked);
     // The current user as a portal recipient, with only the on-screen message switched on. A list
     // emptied on purpose ("N") stays empty.
-    if (ticked && Notify.NotifyRecipients.empty()) Notify.NotifyRecipients = notify::DefaultRecipients(UserId);
+    if (ticked && Notify.NotifyRecipients.empty()) Notify.NotifyRecipients = notify::DefaultRecipients(Session.UserId);
 }
 
 void TfrmBaseOpt::ReadPortalSetting(const char* query, std::string& setting) {

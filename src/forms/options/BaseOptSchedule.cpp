@@ -77,7 +77,7 @@ void TfrmBaseOpt::btnPeriodClick(TObject*) {
         if (pgOption && pgOption->PageCount() > 0) pgOption->Pages(pgOption->PageCount() - 1)->SetTabVisible(down);
         if (down) {
             if (Schedule.PeriodicInitPending) {
-                Schedule.BaseRequired = RequiredFields;
+                Schedule.BaseRequired = Checks.RequiredFields;
                 if (Period.pnDay)
                     for (TPanel* panel : {Period.pnWeek, Period.pnMonth})
                         if (panel)
@@ -329,13 +329,13 @@ bool TfrmBaseOpt::CollectConditions() {
         }
         if (EndDateBeforeStart()) return false;
         const Variant schedule = BuildScheduleArray();
-        const Variant list = BuildDynamicFieldList(ConditionPackage[1]);
+        const Variant list = BuildDynamicFieldList(Conditions.ConditionPackage[1]);
         Variant package = Variant::Array(0, 4);
-        for (int i = 0; i <= 2; ++i) package[i] = ConditionPackage[i];
-        package[2] = ApplyDynamicFields(ConditionPackage[2], schedule, list, Schedule.FirstRunDate);
+        for (int i = 0; i <= 2; ++i) package[i] = Conditions.ConditionPackage[i];
+        package[2] = ApplyDynamicFields(Conditions.ConditionPackage[2], schedule, list, Schedule.FirstRunDate);
         package[3] = schedule;
         package[4] = list;
-        ConditionPackage = package;
+        Conditions.ConditionPackage = package;
         return true;
     } catch (const std::exception& e) {
         RecordError(e.what());

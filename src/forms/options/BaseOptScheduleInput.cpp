@@ -101,7 +101,7 @@ bool TfrmBaseOpt::EndDateBeforeStart(bool focusEndDate) {
     if (focusEndDate) {
         // The focus is back on the end date before the box, which gives it back to the previous
         // control: leaving the end date again while the box shows would check it again.
-        PreviousControl = meEndDate;
+        Navigation.PreviousControl = meEndDate;
         if (meEndDate->CanFocus()) meEndDate->SetFocus();
     }
     const std::string rangeCaption = Period.rbCycleRang_3->Caption();
@@ -110,6 +110,6 @@ bool TfrmBaseOpt::EndDateBeforeStart(bool focusEndDate) {
     return true;
 }
 
-void TfrmBaseOpt::meEndDateExit(TObject*) { CheckFailed = EndDateBeforeStart(true); }
+void TfrmBaseOpt::meEndDateExit(TObject*) { Checks.CheckFailed = EndDateBeforeStart(true); }
 
 }  // namespace znp

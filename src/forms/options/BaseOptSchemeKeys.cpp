@@ -50,7 +50,7 @@ void TfrmBaseOpt::BuildSchemeKeys() {
     for (int i = 0; i < pgOption->PageCount(); ++i) {
         TTabSheet* page = pgOption->Pages(i);
         if (page == tsOption2 || page == tsPeriodOption) continue;
-        AddKeys(*page, SchemeKeys);
+        AddKeys(*page, Scheme.SchemeKeys);
     }
 }
 

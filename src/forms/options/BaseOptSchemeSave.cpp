@@ -15,11 +15,11 @@ constexpr int kOwnDateEdits = 4;
 
 void TfrmBaseOpt::btnInsertClick(TObject* sender) {
     TfrmBaseGene::btnInsertClick(sender);
-    if (CheckFailed) return;
-    const Variant answer = ShowSchemeDialog(DateFields, this, kOwnDateEdits);
+    if (Checks.CheckFailed) return;
+    const Variant answer = ShowSchemeDialog(Checks.DateFields, this, kOwnDateEdits);
     const std::string name = VarToStr(answer[0]);
-    if (!name.empty()) SaveScheme(SchemeKeys, name, answer[2].AsBoolean());
-    ReloadSchemeList();
+    if (!name.empty()) SaveScheme(Scheme.SchemeKeys, name, answer[2].AsBoolean());
+    SchemePane.Reload();
 }
 
 }  // namespace znp

@@ -20,8 +20,8 @@ namespace znp {
 void TfrmBaseOpt::InitFormParams() {
     TfrmBaseGene::InitFormParams();
     SetDateFields("edDate,meStartDate,meEndDate");
-    EnvCount = 12;
-    F2Flags = 4;
+    Conditions.EnvCount = 12;
+    Host.F2Flags = 4;
 }
 
 void TfrmBaseOpt::BeforeConnect(TSocketConnection* connection) {
@@ -48,8 +48,9 @@ bool TfrmBaseOpt::Setup(const Variant& hostParams) {
 void TfrmBaseOpt::LoadRights() {
     Variant record;
     try {
-        record = OleCall(ServerObject, "GetPower",
-                         {Variant::ArrayOf({Variant(DbName), Variant(UserId), Variant(ProgramId), Variant(std::string())})});
+        record = OleCall(Host.ServerObject, "GetPower",
+                         {Variant::ArrayOf({Variant(Session.DbName), Variant(Session.UserId), Variant(Program.ProgramId),
+                                            Variant(std::string())})});
     } catch (const std::exception& e) {
         RecordError(e.what());
         record = Variant();
@@ -60,7 +61,7 @@ void TfrmBaseOpt::LoadRights() {
 void TfrmBaseOpt::AfterRightsLoaded() {
     TfrmBaseGene::AfterRightsLoaded();
     BuildSchemeKeys();
-    if (Trim(SchemeKeys).empty() && pnlCondition) pnlCondition->SetVisible(false);
+    if (Trim(Scheme.SchemeKeys).empty() && pnlCondition) pnlCondition->SetVisible(false);
 }
 
 bool TfrmBaseOpt::PeriodicMode() const { return btnPeriod && btnPeriod->Down(); }

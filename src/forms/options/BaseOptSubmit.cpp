@@ -68,13 +68,13 @@ void TfrmBaseOpt::FormShow(TObject* sender) {
 void TfrmBaseOpt::btnOkClick(TObject*) {
     if (!CollectConditions()) return;
     try {
-        ConditionPackage = VariantFromCodePage(ConditionPackage, "936");
+        Conditions.ConditionPackage = VariantFromCodePage(Conditions.ConditionPackage, "936");
     } catch (const std::exception& e) {
         RecordError(e.what());
     }
     std::string answer = "ERROR";
     try {
-        const Variant reply = OleCall(ServerObject, "Request", {ConditionPackage});
+        const Variant reply = OleCall(Host.ServerObject, "Request", {Conditions.ConditionPackage});
         if (IsJobNumber(reply)) answer = reply.AsString();
     } catch (const std::exception& e) {
         RecordError(e.what());
@@ -82,16 +82,16 @@ void TfrmBaseOpt::btnOkClick(TObject*) {
     if (SameText(answer, "ERROR")) {
         std::string reason;
         try {
-            reason = VarToStr(OleCall(ServerObject, "ErrorDescript"));
+            reason = VarToStr(OleCall(Host.ServerObject, "ErrorDescript"));
         } catch (const std::exception& e) {
             RecordError(e.what());
         }
         ShowMessageId("E;000013;" + reason);
         return;
     }
-    ShowMessageId((InteractiveRun ? "I;000004;" : "I;-000004;") + answer);
-    ResultCode = 1;
-    ResultValue = Variant(answer);
+    ShowMessageId((HostRun.InteractiveRun ? "I;000004;" : "I;-000004;") + answer);
+    Outcome.ResultCode = 1;
+    Outcome.ResultValue = Variant(answer);
     if (Generation.ExitAfterProcessing) Close();
 }
 
@@ -117,7 +117,7 @@ void TfrmBaseOpt::miOKNoExitClick(TObject*) {
 
 void TfrmBaseOpt::btnCancelClick(TObject* sender) {
     TfrmBaseGene::btnCancelClick(sender);
-    ResultCode = 2;
+    Outcome.ResultCode = 2;
 }
 
 }  // namespace znp

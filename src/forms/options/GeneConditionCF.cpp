@@ -98,12 +98,12 @@ void TfrmGeneCondition::SetDateEnv() {
     Editor.ResetCombos();
     if (cbodatecondition) cbodatecondition->Items()->Clear();
     if (!OwnerForm) return;
-    if (!OwnerForm->DateEnvironment) OwnerForm->DateEnvironment = std::make_unique<TStringList>();
-    TStringList& environment = *OwnerForm->DateEnvironment;
+    if (!OwnerForm->Scheme.DateEnvironment) OwnerForm->Scheme.DateEnvironment = std::make_unique<TStringList>();
+    TStringList& environment = *OwnerForm->Scheme.DateEnvironment;
     environment.Clear();
     try {
-        const int count = std::max(OwnerForm->ConditionCount, 0);
-        const int own = OwnerForm->ConditionCount - OwnerForm->ReservedCount;
+        const int count = std::max(OwnerForm->Conditions.ConditionCount, 0);
+        const int own = OwnerForm->Conditions.ConditionCount - OwnerForm->Conditions.ReservedCount;
         Variant texts = Variant::Array(1, count);
         for (int i = 1; i <= count; ++i) texts[i] = Variant::Null();
         if (own > 0) OwnerForm->GetConditionTexts(texts, own);
@@ -140,10 +140,10 @@ void TfrmGeneCondition::SetDateEnv() {
 void TfrmGeneCondition::cbodateconditionChange(TObject*) {
     Editor.EditorEntered = false;
     const int index = cbodatecondition ? cbodatecondition->ItemIndex() : -1;
-    if (!OwnerForm || !OwnerForm->DateEnvironment || index < 0 || index >= OwnerForm->DateEnvironment->Count())
+    if (!OwnerForm || !OwnerForm->Scheme.DateEnvironment || index < 0 || index >= OwnerForm->Scheme.DateEnvironment->Count())
         return;
     try {
-        Editor.Load((*OwnerForm->DateEnvironment)[index]);
+        Editor.Load((*OwnerForm->Scheme.DateEnvironment)[index]);
         StoreDateEnv();
     } catch (const std::exception& e) {
         // The editor shows what could be loaded.
@@ -153,9 +153,9 @@ void TfrmGeneCondition::cbodateconditionChange(TObject*) {
 
 void TfrmGeneCondition::StoreDateEnv() {
     const int index = cbodatecondition ? cbodatecondition->ItemIndex() : -1;
-    if (!OwnerForm || !OwnerForm->DateEnvironment || index < 0 || index >= OwnerForm->DateEnvironment->Count())
+    if (!OwnerForm || !OwnerForm->Scheme.DateEnvironment || index < 0 || index >= OwnerForm->Scheme.DateEnvironment->Count())
         return;
-    TStringList& environment = *OwnerForm->DateEnvironment;
+    TStringList& environment = *OwnerForm->Scheme.DateEnvironment;
     environment.Put(index, Editor.Rebuilt(environment[index]));
 }
 
@@ -188,10 +188,11 @@ void TfrmGeneCondition::btnOkClick(TObject*) {
     if (!OwnerForm) return;
     // What the scheme list refuses for a rename is refused here too: the name could not be renamed
     // back, or would reach the server as another name.
-    if (const TfrmBaseGene::TSchemeNameFault* fault = OwnerForm->SchemeNameFault(name))
-        return refuse(OwnerForm->SchemeText(fault->Key, fault->DefaultText));
+    if (const TSchemePane::TNameFault* fault = OwnerForm->SchemePane.NameFault(name))
+        return refuse(OwnerForm->SchemePane.Text(fault->Key, fault->DefaultText));
     Variant found;
-    const Variant key = Variant::ArrayOf({Variant(name), Variant(OwnerForm->UserId), Variant(OwnerForm->ProgramId)});
+    const Variant key =
+        Variant::ArrayOf({Variant(name), Variant(OwnerForm->Session.UserId), Variant(OwnerForm->Program.ProgramId)});
     if (OwnerForm->QueryServer("GENES", "01", false, found, key)) {
         const std::string question = LangText("sReplaceProj", "此方案名已存在！是否将原来的方案替换为此方案?");
         if (ShowMessageBox(question, TMsgDlgType::mtConfirmation, mbOKCancel) != mrOk) {

@@ -99,7 +99,8 @@ std::string TfrmNotify::BuildRecipients() const { return notify::BuildRecipients
 std::string TfrmNotify::CallPortal() {
     TfrmBaseGene* owner = OwnerForm();
     return notify::CallPortal(
-        PortalAddress, owner ? owner->UserId : std::string(), owner ? owner->CompanyId : std::string(), UICodePage(),
+        PortalAddress, owner ? owner->Session.UserId : std::string(),
+        owner ? owner->Session.CompanyId : std::string(), UICodePage(),
         [this](const std::string& text) { ShowMessageBox(text, TMsgDlgType::mtError, mbOK); },
         [this](const std::string& text) { ShowMessageBox(ToUI(text), TMsgDlgType::mtInformation, mbOK); });
 }

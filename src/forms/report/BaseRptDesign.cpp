@@ -31,7 +31,7 @@ bool TfrmBaseRpt::RegisterAndRunForOpening(bool web, std::string& jobNumber) {
     if (SameText(jobNumber, "ERROR")) {
         std::string reason;
         try {
-            reason = VarToStr(OleCall(ServerObject, "ErrorDescript"));
+            reason = VarToStr(OleCall(Host.ServerObject, "ErrorDescript"));
         } catch (const std::exception& e) {
             RecordError(e.what());
         }
@@ -40,22 +40,23 @@ bool TfrmBaseRpt::RegisterAndRunForOpening(bool web, std::string& jobNumber) {
         // to open.
         return false;
     }
-    ResultCode = 1;
-    ResultValue = Variant(jobNumber);
-    TextsCollected = false;
-    if (web) ProgramKind = "CR";
-    RunServerModule(jobNumber, ProgramId, ReportNumberOf(jobNumber), 1, ConditionPackage[2], DbName, ProgramKind,
-                    ServerClassName, UserId, CompanyId, Output.FormatCode);
-    if (ServerModuleRaised) {
+    Outcome.ResultCode = 1;
+    Outcome.ResultValue = Variant(jobNumber);
+    Conditions.TextsCollected = false;
+    if (web) Program.ProgramKind = "CR";
+    RunServerModule(jobNumber, Program.ProgramId, ReportNumberOf(jobNumber), 1, Conditions.ConditionPackage[2],
+                    Session.DbName, Program.ProgramKind, Program.ServerClassName, Session.UserId, Session.CompanyId,
+                    Output.FormatCode);
+    if (Outcome.ServerModuleRaised) {
         std::string failed;
         GetLangText("TfrmBaseRpt", "sFailedReason", failed, false, "产生报表失败! 原因: ");
-        ShowDialog(ToUI(failed + "\r" + MessageTextLog), TMsgDlgType::mtError, mbOK);
-        if (web) ProgramKind = "R";
+        ShowDialog(ToUI(failed + "\r" + Messages.TextLog()), TMsgDlgType::mtError, mbOK);
+        if (web) Program.ProgramKind = "R";
         return false;
     }
     try {
-        std::vector<Variant> args{Variant(jobNumber), Variant(MessageTextLog), Variant::FromDate(Now())};
-        OleCall(ServerObject, "UpdateStatus1", args);
+        std::vector<Variant> args{Variant(jobNumber), Variant(Messages.TextLog()), Variant::FromDate(Now())};
+        OleCall(Host.ServerObject, "UpdateStatus1", args);
         // The server may hand back another number for the job; the opening uses it.
         if (!args.empty() && !IsEmptyOrNull(args[0])) jobNumber = VarToStr(args[0]);
     } catch (const std::exception&) {
@@ -83,9 +84,9 @@ void TfrmBaseRpt::btnDesignClick(TObject*) {
     int opened = -1;
     try {
         const Variant report = Variant::ArrayOf({Variant(jobNumber), Variant(ReportNumberOf(jobNumber)),
-                                                 Variant(UserId), Variant(ProductCode)});
+                                                 Variant(Session.UserId), Variant(Host.ProductCode)});
         opened = OleCall(queueManager, "OpenReport",
-                         {Variant::ArrayOf({report, Variant(UserId), Variant(true)})})
+                         {Variant::ArrayOf({report, Variant(Session.UserId), Variant(true)})})
                      .AsInteger();
     } catch (const std::exception& e) {
         RecordError(e.what());

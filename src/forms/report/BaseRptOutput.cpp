@@ -17,10 +17,10 @@ namespace znp {
 
 void TfrmBaseRpt::InitFormParams() {
     TfrmBaseOpt::InitFormParams();
-    EnvCount = 14;
-    ReservedCount = 4;
+    Conditions.EnvCount = 14;
+    Conditions.ReservedCount = 4;
     SetConditionCount(0);
-    ProgramKind = std::string("R");  // (a literal assignment trips a false -Wrestrict of GCC 12)
+    Program.ProgramKind = std::string("R");  // (a literal assignment trips a false -Wrestrict of GCC 12)
     Output.OutputKinds = 1;
     if (cboDateType) cboDateType->SetItemIndex(DateFormatType() - 1);
     for (TEdit* line : {edNote1, edNote2, edNote3, edSignIn1, edSignIn2, edSignIn3})
@@ -117,9 +117,9 @@ void TfrmBaseRpt::BuildSchemeKeys() {
         if (!group) continue;
         for (TControl* control : group->ChildControls()) {
             if (dynamic_cast<TCustomEdit*>(control))
-                SchemeKeys += control->Name() + ".text;";
+                Scheme.SchemeKeys += control->Name() + ".text;";
             else if (dynamic_cast<TBitCheckBox*>(control) || dynamic_cast<TCheckBox*>(control))
-                SchemeKeys += control->Name() + ".checked;";
+                Scheme.SchemeKeys += control->Name() + ".checked;";
         }
     }
 }

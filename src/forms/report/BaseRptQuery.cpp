@@ -21,15 +21,15 @@ std::string TfrmBaseRpt::MachineName() {
 std::string TfrmBaseRpt::RegisterJob() {
     std::string jobNumber = "ERROR";
     try {
-        ConditionPackage = VariantFromCodePage(ConditionPackage, "936");
-        const Variant reply = OleCall(ServerObject, "Request1", {ConditionPackage, Variant(MachineName())});
+        Conditions.ConditionPackage = VariantFromCodePage(Conditions.ConditionPackage, "936");
+        const Variant reply = OleCall(Host.ServerObject, "Request1", {Conditions.ConditionPackage, Variant(MachineName())});
         // An answer that is no text, or an empty one, registered nothing.
         if (reply.IsText() && !Trim(reply.AsString()).empty()) jobNumber = reply.AsString();
     } catch (const std::exception& e) {
         RecordError(e.what());
     }
     try {
-        ConditionPackage = VariantToCodePage(ConditionPackage, "936");
+        Conditions.ConditionPackage = VariantToCodePage(Conditions.ConditionPackage, "936");
     } catch (const std::exception& e) {
         RecordError(e.what());
     }
@@ -41,25 +41,26 @@ void TfrmBaseRpt::btnQueryClick(TObject*) {
     if (!CollectConditions()) return;
     std::string jobNumber;
     if (WantLog) jobNumber = RegisterJob();
-    RunServerModule(jobNumber, ProgramId, ReportNumberOf(jobNumber), 1, ConditionPackage[2], DbName, ProgramKind,
-                    ServerClassName, UserId, CompanyId, Output.FormatCode);
-    if (ServerModuleRaised) {
+    RunServerModule(jobNumber, Program.ProgramId, ReportNumberOf(jobNumber), 1, Conditions.ConditionPackage[2],
+                    Session.DbName, Program.ProgramKind, Program.ServerClassName, Session.UserId, Session.CompanyId,
+                    Output.FormatCode);
+    if (Outcome.ServerModuleRaised) {
         std::string failed;
         GetLangText("TfrmBaseRpt", "sFailedReason", failed, false, "产生报表失败! 原因: ");
-        ShowDialog(ToUI(failed + "\r" + MessageTextLog), TMsgDlgType::mtError, mbOK);
+        ShowDialog(ToUI(failed + "\r" + Messages.TextLog()), TMsgDlgType::mtError, mbOK);
         return;
     }
-    if (!Trim(ReplaceText(MessageTextLog, ";", "", true)).empty())
-        ShowDialog(ToUI(MessageTextLog), TMsgDlgType::mtInformation, mbOK);
+    if (!Trim(ReplaceText(Messages.TextLog(), ";", "", true)).empty())
+        ShowDialog(ToUI(Messages.TextLog()), TMsgDlgType::mtInformation, mbOK);
 }
 
 void TfrmBaseRpt::EnableQueryButtons() {
     const bool periodic = PeriodicMode();
-    if (btnQuery) btnQuery->SetEnabled(!periodic && LocalServer);
-    if (btnDesign) btnDesign->SetEnabled(!periodic && LocalServer);
+    if (btnQuery) btnQuery->SetEnabled(!periodic && Host.LocalServer);
+    if (btnDesign) btnDesign->SetEnabled(!periodic && Host.LocalServer);
     // The program master may forbid direct queries of the program.
     Variant data;
-    if (QueryServer("ADMMB", "11", false, data, Variant::ArrayOf({Variant(UpperCase(ProgramId))})) &&
+    if (QueryServer("ADMMB", "11", false, data, Variant::ArrayOf({Variant(UpperCase(Program.ProgramId))})) &&
         !IsEmptyOrNull(data) && data.IsArray() && data.DimCount() == 1 && data.LowBound() + 3 <= data.HighBound() &&
         VarToStr(data[data.LowBound() + 3]) == "Y" && btnQuery)
         btnQuery->SetEnabled(false);

@@ -37,11 +37,11 @@ void TfrmBaseRpt::LoadDefaultTexts() {
     if (btnNote) btnNote->SetEnabled(true);
     if (btnSignIn) btnSignIn->SetEnabled(true);
     Variant row;
-    const bool found = QueryServer("CMSMT", "01", false, row, Variant::ArrayOf({Variant(ProgramId)}));
+    const bool found = QueryServer("CMSMT", "01", false, row, Variant::ArrayOf({Variant(Program.ProgramId)}));
     if (found && !IsEmptyOrNull(row)) {
         if (ElementCount(row) < kDefaultRowLength) {
             // A row of another shape sets no defaults rather than half of them.
-            RecordError("CMSMT 01: the default texts of " + ProgramId + " have " + std::to_string(ElementCount(row)) +
+            RecordError("CMSMT 01: the default texts of " + Program.ProgramId + " have " + std::to_string(ElementCount(row)) +
                         " elements, " + std::to_string(kDefaultRowLength) + " expected");
         } else {
             // Converted once: before the first show the form holds program texts, and its

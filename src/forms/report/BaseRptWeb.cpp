@@ -25,7 +25,7 @@ public:
         if (button_) button_->SetEnabled(false);
     }
     ~WebReportExit() {
-        form_.ProgramKind = "R";
+        form_.Program.ProgramKind = "R";
         if (button_) button_->SetEnabled(true);
     }
     WebReportExit(const WebReportExit&) = delete;
@@ -60,9 +60,9 @@ std::string TfrmBaseRpt::SendKeyOf(double moment) {
 
 std::string TfrmBaseRpt::WebReportAddress(const std::string& site, const std::string& jobNumber,
                                           const std::string& sendKey) const {
-    const std::string mainTable = ProgramId + jobNumber + ReportNumberOf(jobNumber) + Output.FormatCode;
-    return site + "/Server/ReportView.aspx" + "?" + "UserID=" + UserId + "&" + "CompanyID=" + CompanyId + "&" +
-           "DbName=" + DbName + "&" + "Culture=" + WebCulture(UICodePage()) + "&" + "ReportID=" + ProgramId + "&" +
+    const std::string mainTable = Program.ProgramId + jobNumber + ReportNumberOf(jobNumber) + Output.FormatCode;
+    return site + "/Server/ReportView.aspx" + "?" + "UserID=" + Session.UserId + "&" + "CompanyID=" + Session.CompanyId + "&" +
+           "DbName=" + Session.DbName + "&" + "Culture=" + WebCulture(UICodePage()) + "&" + "ReportID=" + Program.ProgramId + "&" +
            "ExtName=" + Output.FormatCode + "&" + "MainTable=" + mainTable + "&" + "IsPageBreak='N'" + "&" +
            "SendKey=" + sendKey;
 }
@@ -87,7 +87,7 @@ bool TfrmBaseRpt::CheckWebAddress(const std::string& address) {
     }
     std::string failed;
     GetLangText("TfrmBaseRpt", "sFailedReason", failed, false, "web报表网址配置不正确或无法访问！");
-    ShowDialog(ToUI(failed + "\r" + MessageTextLog), TMsgDlgType::mtError, mbOK);
+    ShowDialog(ToUI(failed + "\r" + Messages.TextLog()), TMsgDlgType::mtError, mbOK);
     return false;
 }
 

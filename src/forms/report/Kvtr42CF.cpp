@@ -70,8 +70,8 @@ bool TfrmKvtr42::Setup(const Variant& hostParams) {
             list->SetSorted(false);
             list->SetItemIndex(0);
         }
-        PageLastControls.push_back(sp06);
-        PageLastControls.push_back(chk10);
+        Navigation.PageLastControls.push_back(sp06);
+        Navigation.PageLastControls.push_back(chk10);
     } catch (const std::exception& e) {
         RecordError(e.what());
         return false;
