@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "runtime/TrovaneINI.h"
@@ -59,6 +62,78 @@ std::vector<protocol::NoticeRow> MessageCenter::Tick() {
 }
 
 std::vector<protocol::NoticeRow> MessageCenter::CheckNow() { return Check(); }
+
+std::vector<protocol::NoticeRow> MessageCenter::ServerSaid() {
+    if (!settings_.AutoCheck) return {};
+    return Check();
+}
+
+struct NoticePush::State {
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    bool Stop = false, Ended = false;
+    WaitFn Wait;
+    std::function<void()> News;
+    double Seconds, Backoff;
+
+    // Sleeps Seconds unless stopped; false when stopped.
+    bool Pause(double seconds) {
+        std::unique_lock lock(Mutex);
+        Wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return Stop; });
+        return !Stop;
+    }
+    bool Stopped() {
+        std::lock_guard lock(Mutex);
+        return Stop;
+    }
+    void Run() {
+        std::optional<std::int64_t> after;
+        while (!Stopped()) {
+            const auto began = std::chrono::steady_clock::now();
+            std::vector<protocol::NoticeRow> rows;
+            try {
+                rows = Wait(after.value_or(0), after ? Seconds : 0);
+            } catch (const std::exception&) {
+                if (!Pause(Backoff)) break;
+                continue;
+            }
+            std::int64_t newest = after.value_or(0);
+            for (const auto& n : rows) newest = std::max(newest, n.Id);
+            const bool first = !after;
+            after = newest;
+            if (first) continue;
+            if (!rows.empty()) {
+                std::lock_guard lock(Mutex);
+                if (Stop) break;
+                News();
+                continue;
+            }
+            // Nothing, and at once: the server did not let this call wait.
+            if (std::chrono::steady_clock::now() - began < std::chrono::duration<double>(std::min(1.0, Seconds / 2)) &&
+                !Pause(Backoff))
+                break;
+        }
+        std::lock_guard lock(Mutex);
+        Ended = true;
+        Wake.notify_all();
+    }
+};
+
+NoticePush::NoticePush(WaitFn wait, std::function<void()> news, double waitSeconds, double backoff)
+    : state_(std::make_shared<State>()) {
+    state_->Wait = std::move(wait);
+    state_->News = std::move(news);
+    state_->Seconds = waitSeconds;
+    state_->Backoff = backoff;
+    std::thread([state = state_] { state->Run(); }).detach();
+}
+
+NoticePush::~NoticePush() {
+    std::unique_lock lock(state_->Mutex);
+    state_->Stop = true;
+    state_->Wake.notify_all();
+    state_->Wake.wait_for(lock, std::chrono::milliseconds(300), [this] { return state_->Ended; });
+}
 
 void MessageCenter::PlanNext() {
     if (settings_.AutoCheck) next_ = Now() + settings_.IntervalMinutes * kMinute;
