@@ -183,6 +183,7 @@ TEST_P(MyRequestsWindowTest, TheWindowsButtonAndShortcutOpenMyRequests) {
 // The last word after "后台处理": its "My requests" opens the person's requests directly.
 TEST_P(MyRequestsWindowTest, TheSummarysButtonOpensMyRequestsWithTheJob) {
     const std::string job = Queue(server_, "U01");
+    RunnerRecords({});  // the run was over before the person looked
     std::unique_ptr<QMessageBox> summary(SubmittedBox(QStringLiteral("job %1").arg(QString::fromStdString(job)), server_,
                                                       "U01", "936"));
     summary->show();
@@ -192,6 +193,7 @@ TEST_P(MyRequestsWindowTest, TheSummarysButtonOpensMyRequestsWithTheJob) {
     ASSERT_TRUE(requests);
     EXPECT_FALSE(requests->parentWidget()) << "a window of its own: it stays when the form is gone";
     EXPECT_EQ(RowOf(*requests, job), 0);
+    EXPECT_TRUE(Shown<QMessageBox>("notice", 1)) << "its notice is shown at once, not at the next timed check";
 }
 
 // A notice the runner records pops up within a second, while the message center's switches say
@@ -227,7 +229,8 @@ TEST_P(MyRequestsWindowTest, ANoticeRecordedByTheRunnerPopsUpWithinASecond) {
         EXPECT_TRUE(notice->text().contains(QStringLiteral("已完成"))) << notice->text().toStdString();
         auto* output = notice->findChild<QPushButton*>("output");
         ASSERT_TRUE(output) << "a button opens the report";
-        EXPECT_EQ(output->text(), QStringLiteral("KVTR4200000001.pdf"));
+        EXPECT_EQ(output->text(), QStringLiteral("打开 PDF"));
+        EXPECT_EQ(output->toolTip().toStdString(), report.string());
         Click(*notice, "myRequests");
         auto* requests = Shown<MyRequestsWindow>("MyRequests", 1);
         ASSERT_TRUE(requests);

@@ -158,7 +158,9 @@ void MyRequestsWindow::OpenOutput() {
     for (const std::string& output : row.Outputs) {
         std::error_code error;
         if (!std::filesystem::exists(output, error)) continue;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(output)));
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(output))))
+            return Tell(Say(u"没有可以打开 %1 的程序", u"沒有可以開啟 %1 的程式", "No program on this desktop opens %1")
+                            .arg(QString::fromStdString(output)));
         return Tell(Say(u"已打开 %1", u"已開啟 %1", "Opened %1").arg(QString::fromStdString(output)));
     }
     Tell(Say(u"工作 %1 的输出已不在: %2", u"工作 %1 的輸出已不在: %2", "The outputs of job %1 are gone: %2").arg(QString::fromStdString(job), QString::fromStdString(row.Outputs.front())));

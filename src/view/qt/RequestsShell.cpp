@@ -63,7 +63,7 @@ private:
 class RequestsCenter : public QObject {
 public:
     RequestsCenter(QWidget& window, Variant server, const std::string& user, ViewWords words, const RequestsOptions& options)
-        : QObject(&window), window_(window), server_(server), user_(user), words_(std::move(words)) {
+        : QObject(&window), server_(server), user_(user), words_(std::move(words)) {
         TTrovaneIniC settings;
         NoticeSource source;
         source.Fetch = [server, user] {
@@ -74,6 +74,8 @@ public:
         };
         center_ = std::make_shared<MessageCenter>(MessageCenterSettings::From(settings), source);
         PopUpAll(center_->Start());
+        // The person asked for their requests: what is unread is shown now, not at the next timer.
+        if (options.CheckAtStart && !center_->Settings().LoginCheck) PopUpAll(center_->CheckNow());
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this] { PopUpAll(center_->Tick()); });
         timer->start(10000);
@@ -96,7 +98,6 @@ public:
     ~RequestsCenter() override { push_.reset(); }
 
 private:
-    QWidget& window_;
     Variant server_;
     std::string user_;
     ViewWords words_;
@@ -108,19 +109,32 @@ private:
     }
     // One notice: the outcome, a button per output still there, and one for "My requests".
     void PopUp(const protocol::NoticeRow& notice) {
+        // A window of its own: the notice outlives the form it came over (the form closes after
+        // "后台处理" while the run may already be over).
         auto* box = new QMessageBox(notice.Status == "Done" ? QMessageBox::Information : QMessageBox::Warning,
                                     words_.Say(u"消息中心", u"訊息中心", "Message center"), NoticeWords(notice, words_),
-                                    QMessageBox::NoButton, &window_);
+                                    QMessageBox::NoButton);
         box->setObjectName(QStringLiteral("notice"));
         box->setAttribute(Qt::WA_DeleteOnClose);
+        // It comes while the person may be typing or answering a box: it does not take the keys.
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
         for (const std::string& output : notice.Outputs) {
             const QString path = QString::fromStdString(output);
             if (!QFileInfo::exists(path)) continue;
-            QPushButton* open = box->addButton(QFileInfo(path).fileName(), QMessageBox::ActionRole);
+            // Named by its kind ("打开 PDF"), the file in its hint: the names are long and alike.
+            QPushButton* open = box->addButton(
+                words_.Say(u"打开 %1", u"開啟 %1", "Open %1").arg(QFileInfo(path).suffix().toUpper()), QMessageBox::ActionRole);
             open->setObjectName(QStringLiteral("output"));
+            open->setToolTip(path);
             // An action button would close the box: it opens the output and the box stays.
             open->disconnect();
-            connect(open, &QPushButton::clicked, box, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+            const ViewWords words = words_;
+            connect(open, &QPushButton::clicked, box, [box, path, words] {
+                // A desktop without a program for the kind says nothing by itself: the box does.
+                if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                    box->setInformativeText(words.Say(u"没有可以打开 %1 的程序", u"沒有可以開啟 %1 的程式",
+                                                      "No program on this desktop opens %1").arg(path));
+            });
         }
         QPushButton* requests = box->addButton(words_.Say(u"我的请求", u"我的請求", "My requests"), QMessageBox::ActionRole);
         requests->setObjectName(QStringLiteral("myRequests"));
@@ -128,9 +142,8 @@ private:
         const Variant server = server_;
         const std::string user = user_;
         const ViewWords words = words_;
-        QWidget* owner = &window_;
         connect(requests, &QPushButton::clicked, box,
-                [owner, server, user, words] { OpenMyRequests(owner, server, user, words.CodePage, words.English); });
+                [server, user, words] { OpenMyRequests(nullptr, server, user, words.CodePage, words.English); });
         box->addButton(words_.Say(u"关闭", u"關閉", "Close"), QMessageBox::RejectRole);
         const std::int64_t id = notice.Id;
         const std::shared_ptr<MessageCenter> center = center_;
@@ -164,6 +177,7 @@ QMessageBox* SubmittedBox(const QString& summary, Variant server, const std::str
         RequestsOptions options;
         options.English = words.English;
         options.Button = false;
+        options.CheckAtStart = true;
         AttachRequests(*window, server, user, codePage, options);
     });
     return box;

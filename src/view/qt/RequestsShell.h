@@ -29,6 +29,8 @@ struct RequestsOptions {
     bool Button = true;
     // English interface whatever the code page (language type "ENG").
     bool English = false;
+    // Check for notices at once (the person opened their requests), whatever LoginCheck says.
+    bool CheckAtStart = false;
 };
 
 // Server: the report server object; User: whose requests. Everything lives as long as Window.
