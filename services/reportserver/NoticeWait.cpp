@@ -89,8 +89,10 @@ private:
 };
 
 NoticeWatch& WatchOf(const std::string& location, const std::string& channel) {
-    static std::mutex mutex;
-    static std::map<std::pair<std::string, std::string>, std::unique_ptr<NoticeWatch>> watches;
+    // Never destroyed: a waiter may still sleep on a watch while the process ends (a client's
+    // waiting thread is left to end with its call), and a condition variable must not go under it.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& watches = *new std::map<std::pair<std::string, std::string>, std::unique_ptr<NoticeWatch>>;
     std::lock_guard lock(mutex);
     auto& watch = watches[{location, channel}];
     if (!watch) watch = std::make_unique<NoticeWatch>(location, channel);

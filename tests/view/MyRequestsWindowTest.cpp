@@ -115,11 +115,11 @@ TEST_P(MyRequestsWindowTest, ListsTheJobsAndCancelsRerunsPausesAndResumesThem) {
 
     window.Jobs()->selectRow(RowOf(window, once));
     Click(window, "cancel");
-    EXPECT_EQ(StatusOf(window, once), "Cancelled");
+    EXPECT_EQ(StatusOf(window, once), "已取消");
     Click(window, "cancel");
     EXPECT_TRUE(window.Message()->text().contains("already cancelled")) << window.Message()->text().toStdString();
     Click(window, "rerun");
-    EXPECT_EQ(StatusOf(window, once), "Queued");
+    EXPECT_EQ(StatusOf(window, once), "排队中");
     Click(window, "history");
     EXPECT_EQ(window.History()->rowCount(), 3);
     Click(window, "pause");
@@ -127,10 +127,10 @@ TEST_P(MyRequestsWindowTest, ListsTheJobsAndCancelsRerunsPausesAndResumesThem) {
 
     window.Jobs()->selectRow(RowOf(window, periodic));
     Click(window, "pause");
-    EXPECT_EQ(StatusOf(window, periodic), "Paused");
+    EXPECT_EQ(StatusOf(window, periodic), "已暂停");
     EXPECT_TRUE(window.Jobs()->item(RowOf(window, periodic), 5)->text().isEmpty()) << "no next run while paused";
     Click(window, "resume");
-    EXPECT_EQ(StatusOf(window, periodic), "Queued");
+    EXPECT_EQ(StatusOf(window, periodic), "排队中");
 }
 
 TEST_P(MyRequestsWindowTest, AnOutputThatIsGoneIsSaidNotOpened) {
@@ -208,7 +208,9 @@ TEST_P(MyRequestsWindowTest, ANoticeRecordedByTheRunnerPopsUpWithinASecond) {
     for (const Case& c : {Case{"1", "1", true}, Case{"0", "1", false}, Case{"1", "0", false}}) {
         SCOPED_TRACE(std::string("AutoCheckNewMsg=") + c.autoCheck + " PopupMsg=" + c.popup);
         Settings(c.autoCheck, c.popup);
-        Queue(server_, "U01");
+        const std::string job = Queue(server_, "U01");
+        MyRequestsWindow* list = OpenMyRequests(nullptr, server_, "U01", "936");
+        ASSERT_EQ(StatusOf(*list, job), "排队中");
         QWidget window;
         window.show();
         RequestsOptions options;
@@ -224,9 +226,11 @@ TEST_P(MyRequestsWindowTest, ANoticeRecordedByTheRunnerPopsUpWithinASecond) {
             EXPECT_FALSE(protocol::RowsFromVariant<protocol::NoticeRow>(OleCall(server_, "NewNotices", {"U01"})).empty());
             OleCall(server_, "MarkNoticeRead",
                     {std::to_string(protocol::RowsFromVariant<protocol::NoticeRow>(OleCall(server_, "NewNotices", {"U01"}))[0].Id)});
+            list->close();
             continue;
         }
         EXPECT_TRUE(notice->text().contains(QStringLiteral("已完成"))) << notice->text().toStdString();
+        EXPECT_EQ(StatusOf(*list, job), "已完成") << "an open list shows the run's end";
         auto* output = notice->findChild<QPushButton*>("output");
         ASSERT_TRUE(output) << "a button opens the report";
         EXPECT_EQ(output->text(), QStringLiteral("打开 PDF"));
@@ -235,6 +239,7 @@ TEST_P(MyRequestsWindowTest, ANoticeRecordedByTheRunnerPopsUpWithinASecond) {
         auto* requests = Shown<MyRequestsWindow>("MyRequests", 1);
         ASSERT_TRUE(requests);
         requests->close();
+        list->close();
         notice->reject();
         QApplication::processEvents();
         EXPECT_TRUE(protocol::RowsFromVariant<protocol::NoticeRow>(OleCall(server_, "NewNotices", {"U01"})).empty())

@@ -31,6 +31,23 @@ QString ModeText(int mode, const ViewWords& w) {
 
 }  // namespace
 
+QString JobStatusText(const std::string& status, const ViewWords& w) {
+    struct Word {
+        const char* Status;
+        const char16_t *Simplified, *Traditional;
+        const char* English;
+    };
+    static const Word words[] = {
+        {"Queued", u"排队中", u"排隊中", "queued"},          {"Running", u"执行中", u"執行中", "running"},
+        {"Scheduled", u"等待下次执行", u"等待下次執行", "scheduled"}, {"Done", u"已完成", u"已完成", "done"},
+        {"Failed", u"失败", u"失敗", "failed"},              {"Cancelled", u"已取消", u"已取消", "cancelled"},
+        {"Paused", u"已暂停", u"已暫停", "paused"},          {"Registered", u"由客户端执行", u"由客戶端執行", "run by the client"},
+    };
+    for (const Word& word : words)
+        if (status == word.Status) return w.Say(word.Simplified, word.Traditional, word.English);
+    return QString::fromStdString(status);
+}
+
 MyRequestsWindow::MyRequestsWindow(Variant server, std::string user, std::string codePage, QWidget* parent, bool english)
     : QDialog(parent), server_(std::move(server)), user_(std::move(user)), codePage_(std::move(codePage)),
       words_(codePage_, english) {
@@ -104,7 +121,7 @@ void MyRequestsWindow::Refresh() {
         QStringList outputs;
         for (const std::string& o : row.Outputs) outputs << QString::fromStdString(std::filesystem::path(o).filename().string());
         const QString cells[] = {QString::fromStdString(row.Number), ToQt(row.Program, protocol::kDbCodePage),
-                                 QString::fromStdString(row.Submitted), ModeText(row.Mode, words_), QString::fromStdString(row.Status),
+                                 QString::fromStdString(row.Submitted), ModeText(row.Mode, words_), JobStatusText(row.Status, words_),
                                  QString::fromStdString(row.NextRun), ToQt(row.Schedule, protocol::kDbCodePage), result,
                                  outputs.join(", ")};
         for (int c = 0; c < 9; ++c) jobs_->setItem(r, c, new QTableWidgetItem(cells[c]));
@@ -138,7 +155,7 @@ void MyRequestsWindow::ShowHistory() {
         history_->setRowCount(static_cast<int>(runs.size()));
         for (int r = 0; r < static_cast<int>(runs.size()); ++r) {
             history_->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(runs[r].At)));
-            history_->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(runs[r].Status)));
+            history_->setItem(r, 1, new QTableWidgetItem(JobStatusText(runs[r].Status, words_)));
             history_->setItem(r, 2, new QTableWidgetItem(QString::number(runs[r].Run)));
             history_->setItem(r, 3, new QTableWidgetItem(ToQt(runs[r].Detail, protocol::kDbCodePage)));
         }

@@ -16,6 +16,9 @@ class QPushButton;
 
 namespace znp::view {
 
+// A job store status word ("Queued", "Done" ...) as the person reads it; an unknown word as it is.
+QString JobStatusText(const std::string& status, const ViewWords& words);
+
 class MyRequestsWindow : public QDialog {
 public:
     // Server: a "ReportCounterS.dmReportCounter" object; User: whose jobs.

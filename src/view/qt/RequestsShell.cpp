@@ -1,6 +1,7 @@
 #include "RequestsShell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
@@ -106,6 +107,10 @@ private:
 
     void PopUpAll(const std::vector<protocol::NoticeRow>& notices) {
         for (const auto& notice : notices) PopUp(notice);
+        // A run ended: the open lists of requests show its new status.
+        if (!notices.empty())
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* requests = dynamic_cast<MyRequestsWindow*>(w); requests && requests->isVisible()) requests->Refresh();
     }
     // One notice: the outcome, a button per output still there, and one for "My requests".
     void PopUp(const protocol::NoticeRow& notice) {
