@@ -41,6 +41,7 @@
 #include "view/qt/DesktopVerbs.h"
 #include "view/qt/FormView.h"
 #include "view/qt/FormWindows.h"
+#include "view/qt/MyRequestsWindow.h"
 #include "view/qt/PopupMenus.h"
 #include "view/qt/QtDialogs.h"
 #include "view/qt/RequestsShell.h"
@@ -97,7 +98,8 @@ QString JobSummary(const Variant& jobNo, const Language& lang) {
         if (!record.IsEmpty()) {
             const auto r = znp::protocol::JobRecord::FromVariant(record);
             text += lang.Say(u"\n种类: %1  状态: %2", u"\n種類: %1  狀態: %2", "\nKind: %1  Status: %2")
-                        .arg(QString::fromStdString(r.Kind), znp::view::ToQt(r.Status, lang.CodePage));
+                        .arg(QString::fromStdString(r.Kind),
+                             znp::view::JobStatusText(r.Status, znp::view::ViewWords(lang.CodePage, lang.English)));
         }
     } catch (const std::exception&) {
     }
