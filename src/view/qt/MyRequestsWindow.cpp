@@ -127,6 +127,8 @@ void MyRequestsWindow::Refresh() {
         for (int c = 0; c < 9; ++c) jobs_->setItem(r, c, new QTableWidgetItem(cells[c]));
         if (row.Number == selected) jobs_->selectRow(r);
     }
+    // Moments and numbers whole; the outputs take the rest.
+    jobs_->resizeColumnsToContents();
 }
 
 std::string MyRequestsWindow::SelectedJob() const {
