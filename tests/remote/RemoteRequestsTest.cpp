@@ -9,7 +9,9 @@
 #include "JobStore.h"
 #include "Kvtr42C/JobList.h"
 #include "RemoteSupport.h"
+#include "InstallationDb.h"
 #include "fixture/HostileClients.h"
+#include "fixture/PostgresCluster.h"
 #include "fixture/TestPaths.h"
 #include "platform/ClassRegistry.h"
 #include "platform/DynamicLibrary.h"
@@ -76,13 +78,30 @@ TEST(RemoteRequests, NoticesAndJobsReachARemoteClientAndStayThePersons) {
 // The waiting call through the application server: the notice a runner writes reaches the
 // waiting client within a second, beside slow clients, and waiting clients hold at most a quarter
 // of the workers, so a plain call is answered at once however many wait.
-TEST(RemoteRequests, AWaitingClientHearsAtOnceAndWaitersNeverTakeTheWorkersOthersNeed) {
+class RemoteWaiting : public ::testing::TestWithParam<storage::Engine> {};
+
+INSTANTIATE_TEST_SUITE_P(Stores, RemoteWaiting, ::testing::Values(storage::Engine::SQLite, storage::Engine::PostgreSQL),
+                         [](const ::testing::TestParamInfo<storage::Engine>& info) {
+                             return std::string(info.param == storage::Engine::PostgreSQL ? "PostgreSQL" : "SQLite");
+                         });
+
+TEST_P(RemoteWaiting, AWaitingClientHearsAtOnceAndWaitersNeverTakeTheWorkersOthersNeed) {
     using Clock = std::chrono::steady_clock;
     const auto since = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
     TempDir folder("kvremotewait");
     const char* old = std::getenv("ZNP_INSTALL");
     const std::string oldInstall = old ? old : "";
+    const char* oldRegistry = std::getenv("ZNP_REGISTRY");
+    const std::string oldRegistryText = oldRegistry ? oldRegistry : "";
     setenv("ZNP_INSTALL", folder.Path().c_str(), 1);
+    std::unique_ptr<PostgresDatabase> postgres;
+    if (GetParam() == storage::Engine::PostgreSQL) {
+        postgres = std::make_unique<PostgresDatabase>();
+        KV_REQUIRE_POSTGRES(*postgres);
+        setenv("ZNP_REGISTRY", postgres->ChooseIn(folder.Path().string()).c_str(), 1);
+    }
+    const storage::DatabaseLocation where = storage::InstalledDatabase();
+    ASSERT_EQ(storage::IsPostgresLocation(where.Location), GetParam() == storage::Engine::PostgreSQL);
     AddLibrarySearchFolder((BuildDir() / "services" / "reportserver").string());
     LoadAutomationConfig((SourceDir() / "data" / "automation.ini").string());
     {
@@ -126,7 +145,7 @@ TEST(RemoteRequests, AWaitingClientHearsAtOnceAndWaitersNeverTakeTheWorkersOther
 
         Clock::time_point written;
         {
-            report::JobStore store((folder.Path() / "kvtr42.db").string());
+            report::JobStore store(where.Location, where.Channel);
             auto claim = store.Claim("r1", 4e9, 600);
             ASSERT_TRUE(claim);
             report::RunOutcome outcome;
@@ -153,6 +172,8 @@ TEST(RemoteRequests, AWaitingClientHearsAtOnceAndWaitersNeverTakeTheWorkersOther
     ClearAutomationConfig();
     if (oldInstall.empty()) unsetenv("ZNP_INSTALL");
     else setenv("ZNP_INSTALL", oldInstall.c_str(), 1);
+    if (oldRegistryText.empty()) unsetenv("ZNP_REGISTRY");
+    else setenv("ZNP_REGISTRY", oldRegistryText.c_str(), 1);
 }
 
 }  // namespace
