@@ -169,12 +169,17 @@ std::string MessageCenter::Seen(std::int64_t id) {
     return "";
 }
 
-std::string NoticeText(const protocol::NoticeRow& n) {
+std::string NoticeText(const protocol::NoticeRow& n, const std::string& codePage) {
+    const bool english = codePage == "437", traditional = codePage == "950";
+    const auto say = [&](const char* simplified, const char* trad, const char* eng) {
+        return std::string(english ? eng : traditional ? trad : simplified);
+    };
     const bool done = n.Status == "Done";
-    std::string text = "报表 " + (n.Program.empty() ? std::string("?") : n.Program) + " (工作编号 " + n.Number + ") " +
-                       (done ? "已完成" : "失败");
+    const std::string report = n.Program.empty() ? std::string("?") : n.Program;
+    std::string text = say("报表 ", "報表 ", "Report ") + report + say(" (工作编号 ", " (工作編號 ", " (job ") + n.Number + ") " +
+                       (done ? say("已完成", "已完成", "is ready") : say("失败", "失敗", "failed"));
     if (!done && !n.Detail.empty()) text += ": " + n.Detail;
-    if (!n.JobKnown) text += " (此工作已被删除)";
+    if (!n.JobKnown) text += say(" (此工作已被删除)", " (此工作已被刪除)", " (the job was deleted since)");
     return text;
 }
 

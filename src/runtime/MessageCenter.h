@@ -107,7 +107,9 @@ private:
 };
 
 // The text of a notice as the pop-up shows it: the report, the job number, done or failed with
-// the reason, and a word when the job was deleted since.
-std::string NoticeText(const protocol::NoticeRow& notice);
+// the reason, and a word when the job was deleted since; in the language of the interface code
+// page (437 English, 950 traditional Chinese, otherwise simplified), as code-page-936 bytes like
+// the notice's own texts (GBK holds the traditional characters too).
+std::string NoticeText(const protocol::NoticeRow& notice, const std::string& codePage = "936");
 
 }  // namespace znp

@@ -289,15 +289,27 @@ TEST_F(NoticePushTest, NothingIsSaidAfterItIsGone) {
     EXPECT_EQ(news_, 0);
 }
 
-TEST(MessageCenterText, SaysTheReportTheJobAndTheOutcome) {
-    protocol::NoticeRow n = Notice(1);
-    EXPECT_EQ(NoticeText(n), "报表 KVTR42 (工作编号 00000011) 已完成");
-    n.Status = "Failed";
-    n.Detail = "数据库无法打开";
-    EXPECT_EQ(NoticeText(n), "报表 KVTR42 (工作编号 00000011) 失败: 数据库无法打开");
-    n.JobKnown = false;
-    n.Program.clear();
-    EXPECT_NE(NoticeText(n).find("已被删除"), std::string::npos);
+TEST(MessageCenterText, SaysTheReportTheJobAndTheOutcomeInTheInterfacesLanguage) {
+    struct Case {
+        const char* codePage;
+        const char *done, *failed, *deleted;
+    };
+    const Case cases[] = {
+        {"936", "报表 KVTR42 (工作编号 00000011) 已完成", "报表 KVTR42 (工作编号 00000011) 失败: 数据库无法打开", "已被删除"},
+        {"950", "報表 KVTR42 (工作編號 00000011) 已完成", "報表 KVTR42 (工作編號 00000011) 失敗: 数据库无法打开", "已被刪除"},
+        {"437", "Report KVTR42 (job 00000011) is ready", "Report KVTR42 (job 00000011) failed: 数据库无法打开", "deleted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        protocol::NoticeRow n = Notice(1);
+        EXPECT_EQ(NoticeText(n, c.codePage), c.done);
+        n.Status = "Failed";
+        n.Detail = "数据库无法打开";  // the data as stored, whatever the language
+        EXPECT_EQ(NoticeText(n, c.codePage), c.failed);
+        n.JobKnown = false;
+        n.Program.clear();
+        EXPECT_NE(NoticeText(n, c.codePage).find(c.deleted), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -26,18 +26,6 @@ namespace {
 
 constexpr const char* kServerClass = "ReportCounterS.dmReportCounter";
 
-// The notice in the interface's language: the report, the job, the outcome.
-QString NoticeWords(const protocol::NoticeRow& n, const ViewWords& words) {
-    const bool done = n.Status == "Done";
-    const QString report = n.Program.empty() ? QStringLiteral("?") : ToQt(n.Program, protocol::kDbCodePage);
-    QString text = words.Say(u"报表 %1 (工作编号 %2) ", u"報表 %1 (工作編號 %2) ", "Report %1 (job %2) ")
-                       .arg(report, QString::fromStdString(n.Number));
-    text += done ? words.Say(u"已完成", u"已完成", "is ready") : words.Say(u"失败", u"失敗", "failed");
-    if (!done && !n.Detail.empty()) text += ": " + ToQt(n.Detail, protocol::kDbCodePage);
-    if (!n.JobKnown) text += words.Say(u" (此工作已被删除)", u" (此工作已被刪除)", " (the job was deleted since)");
-    return text;
-}
-
 // Keeps the "My requests" button at the window's top right corner, where the form has no control.
 class CornerKeeper : public QObject {
 public:
@@ -116,9 +104,9 @@ private:
     void PopUp(const protocol::NoticeRow& notice) {
         // A window of its own: the notice outlives the form it came over (the form closes after
         // "后台处理" while the run may already be over).
+        const QString text = ToQt(NoticeText(notice, words_.English ? "437" : words_.CodePage), protocol::kDbCodePage);
         auto* box = new QMessageBox(notice.Status == "Done" ? QMessageBox::Information : QMessageBox::Warning,
-                                    words_.Say(u"消息中心", u"訊息中心", "Message center"), NoticeWords(notice, words_),
-                                    QMessageBox::NoButton);
+                                    words_.Say(u"消息中心", u"訊息中心", "Message center"), text, QMessageBox::NoButton);
         box->setObjectName(QStringLiteral("notice"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         // It comes while the person may be typing or answering a box: it does not take the keys.
