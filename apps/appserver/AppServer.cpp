@@ -309,6 +309,22 @@ void AppServer::Call(const httplib::Request& request, httplib::Response& respons
     }
     session->LastSequence = sequence;
     session->LastUse = MonotonicSeconds();
+    // A waiting call holds its worker while it waits: only a share of the workers may.
+    const bool waits = call.Op == CallOp::Invoke && !call.Args.empty() && Named(settings_.WaitingCalls, call.Name);
+    const int maxWaiting = settings_.Threads / 4;
+    struct WaitSlot {
+        std::atomic<int>* Count = nullptr;
+        ~WaitSlot() {
+            if (Count) --*Count;
+        }
+    } slot;
+    if (waits) {
+        if (++waiting_ <= maxWaiting) slot.Count = &waiting_;
+        else {
+            --waiting_;
+            call.Args.back() = Variant(0);
+        }
+    }
     try {
         Variant result;
         switch (call.Op) {

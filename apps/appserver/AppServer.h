@@ -56,6 +56,10 @@ struct AppServerSettings {
     // calls that change the job their first argument names: a session may change only its own.
     std::vector<std::string> RegisteringCalls{"Request", "Request1"};
     std::vector<std::string> JobChangingCalls{"UpdateStatus1"};
+    // Calls that may wait (their last argument: the longest wait in seconds). At most a quarter
+    // of the workers wait at once; a waiting call beyond that is answered without waiting, so
+    // waiting clients never take the workers every other call needs.
+    std::vector<std::string> WaitingCalls{"WaitNotices"};
     // Opens seen within the time a signature is good for; beyond, opens are refused (503).
     std::size_t MaxRememberedNonces = 1u << 16;
 };
@@ -116,6 +120,7 @@ private:
     std::mutex noncesMutex_;
     std::unordered_map<std::string, std::int64_t> nonces_;  // nonce -> when it may be forgotten
     std::multimap<std::int64_t, std::string> nonceExpiry_;  // when -> nonce
+    std::atomic<int> waiting_{0};  // waiting calls being served
 };
 
 }  // namespace znp::remote

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,7 @@
 #include "view/qt/DesktopVerbs.h"
 #include "view/qt/FormView.h"
 #include "view/qt/FormWindows.h"
+#include "view/qt/MyRequestsWindow.h"
 #include "view/qt/PopupMenus.h"
 #include "view/qt/QtDialogs.h"
 #include "view/qt/RequestsShell.h"
@@ -91,7 +93,8 @@ QString JobSummary(const Variant& jobNo, const Language& lang) {
         if (!record.IsEmpty()) {
             const auto r = znp::protocol::JobRecord::FromVariant(record);
             text += lang.Say(u"\n种类: %1  状态: %2", u"\n種類: %1  狀態: %2", "\nKind: %1  Status: %2")
-                        .arg(QString::fromStdString(r.Kind), znp::view::ToQt(r.Status, lang.CodePage));
+                        .arg(QString::fromStdString(r.Kind),
+                             znp::view::JobStatusText(r.Status, znp::view::ViewWords(lang.CodePage, lang.English)));
         }
     } catch (const std::exception&) {
     }
@@ -110,9 +113,9 @@ QString JobSummary(const Variant& jobNo, const Language& lang) {
     if (!written)
         text += lang.Say(u"\n报表完成后写在: %1", u"\n報表完成後寫在: %1", "\nThe report will be written to: %1")
                     .arg(QString::fromStdString((folder / ("KVTR42" + job + number + "*")).string()));
-    text += lang.Say(u"\n报表完成时消息中心会通知您; 在\"我的请求\" (Ctrl+Shift+J) 或网页报表中可以找到并打开它。",
-                     u"\n報表完成時訊息中心會通知您; 在\"我的請求\" (Ctrl+Shift+J) 或網頁報表中可以找到並開啟它。",
-                     "\nYou will be told when it is ready (message center); find and open it under \"My Requests\" "
+    text += lang.Say(u"\n报表完成时消息中心会通知您; 按 \"我的请求\" (Ctrl+Shift+J) 或在网页报表中可以找到并打开它。",
+                     u"\n報表完成時訊息中心會通知您; 按 \"我的請求\" (Ctrl+Shift+J) 或在網頁報表中可以找到並開啟它。",
+                     "\nYou will be told when it is ready (message center); find and open it under \"My requests\" "
                      "(Ctrl+Shift+J) or in the web report viewer.");
     return text;
 }
@@ -129,7 +132,8 @@ bool SaveShot(QWidget& widget, const std::string& dir, const std::string& name) 
 // lookup, the date picker, the box that reports a submitted job and the summary after it.
 // Answers the number of pictures that could not be taken.
 int RenderScreenshots(znp::TCustomForm& form, znp::view::FormView& view, znp::TDLLBaseController& controller,
-                      znp::view::QtDialogs& dialogs, const std::string& dir, const Language& language) {
+                      znp::view::QtDialogs& dialogs, const std::string& dir, const Language& language,
+                      const std::string& user) {
     QDir().mkpath(QString::fromStdString(dir));
     int failures = 0;
     int number = 0;
@@ -232,12 +236,25 @@ int RenderScreenshots(znp::TCustomForm& form, znp::view::FormView& view, znp::TD
     view.Flush();
     if (auto* ok = control("btnOk")) opened("job-box", [&] { view.UserClick(*ok); });
     if (controller.ResultCode == 1 && !controller.ResultValue.IsEmpty()) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Kvtr42C"), JobSummary(controller.ResultValue, language),
-                        QMessageBox::NoButton);
-        box.addButton(language.Say(u"确定", u"確定", "OK"), QMessageBox::AcceptRole);
-        box.show();
-        QCoreApplication::processEvents();
-        save(box, "summary");
+        try {
+            const Variant server = znp::CreateOleObject("ReportCounterS.dmReportCounter");
+            std::unique_ptr<QMessageBox> summary(znp::view::SubmittedBox(JobSummary(controller.ResultValue, language), server,
+                                                                         user, language.CodePage, language.English));
+            summary->show();
+            QCoreApplication::processEvents();
+            save(*summary, "summary");
+            // "My requests", as the summary's button opens it.
+            summary->findChild<QPushButton*>("myRequests")->click();
+            QCoreApplication::processEvents();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->objectName() == "MyRequests") {
+                    save(*window, "my-requests");
+                    window->close();
+                }
+        } catch (const std::exception& e) {
+            std::cout << "no report server for \"My requests\": " << e.what() << std::endl;
+            ++failures;
+        }
     } else {
         std::cout << "the request was not submitted" << std::endl;
         ++failures;
@@ -318,8 +335,10 @@ int main(int argc, char** argv) {
     if (!view->Placeholders().empty()) std::cout << view->Placeholders().size() << " controls drawn as placeholders" << std::endl;
     if (!options.captions.empty()) ApplyCaptions(*form, options.captions, codePage);
     try {
+        znp::view::RequestsOptions requests;
+        requests.English = language.English;
         znp::view::AttachRequests(*view->Window(), znp::CreateOleObject("ReportCounterS.dmReportCounter"),
-                                  options.hostArgs[0], codePage);
+                                  options.hostArgs[0], codePage, requests);
     } catch (const std::exception& e) {
         std::cerr << "no report server for \"My requests\": " << e.what() << "\n";
     }
@@ -337,7 +356,8 @@ int main(int argc, char** argv) {
     pump.start(30);
 
     if (!options.screenshots.empty()) {
-        const int failures = RenderScreenshots(*form, *view, *controller, *dialogs, options.screenshots, language);
+        const int failures = RenderScreenshots(*form, *view, *controller, *dialogs, options.screenshots, language,
+                                                   options.hostArgs[0]);
         if (!controller->IsFormFreed()) controller->CloseForm();
         znp::Application().ProcessMessages();
         return failures == 0 ? 0 : 4;
@@ -354,10 +374,19 @@ int main(int argc, char** argv) {
     if (controller->ResultCode == 1 && !controller->ResultValue.IsEmpty()) {
         const QString summary = JobSummary(controller->ResultValue, language);
         std::cout << summary.toStdString() << std::endl;
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Kvtr42C"), summary, QMessageBox::NoButton);
-        box.setObjectName(QStringLiteral("summary"));
-        box.addButton(language.Say(u"确定", u"確定", "OK"), QMessageBox::AcceptRole);
-        box.exec();
+        try {
+            std::unique_ptr<QMessageBox> box(znp::view::SubmittedBox(summary, znp::CreateOleObject("ReportCounterS.dmReportCounter"),
+                                                                     options.hostArgs[0], codePage, language.English));
+            box->exec();
+            // "My requests" was chosen: it stays with the message center until the person closes it.
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->objectName() == "MyRequests") {
+                    app.exec();
+                    break;
+                }
+        } catch (const std::exception& e) {
+            std::cerr << "no report server: " << e.what() << "\n";
+        }
     } else {
         std::cout << "ResultCode -> " << controller->ResultCode << std::endl;
     }

@@ -495,14 +495,17 @@ std::string FileName(const std::string& path) { return fs::path(path).filename()
 ReportViewer::Answer ReportViewer::Jobs(const std::multimap<std::string, std::string>& query, const std::string& user) {
     report::JobFilter filter;
     filter.Owner = user;
-    std::string pageText = "1";
+    std::string pageText = "1", userText;
     for (const auto& [key, value] : query) {
         if (value.size() > kMaxValue) return Page(414, "请求无效", "查询参数过长");
         if (key == "number") filter.Number = value;
-        else if (key == "user") filter.User = value;
+        else if (key == "user") userText = value;
         else if (key == "date") filter.Day = value;
         else if (key == "page") pageText = value;
     }
+    // Requester ids are stored in the database's code page; the browser's text is UTF-8. A
+    // character that code page lacks becomes "?", which no id holds.
+    filter.User = userText.empty() ? std::string() : WideToBytes(BytesToWide(userText, "65001"), protocol::kDbCodePage);
     const bool pageOk = !pageText.empty() && pageText.size() <= 7 &&
                         std::all_of(pageText.begin(), pageText.end(), [](char c) { return c >= '0' && c <= '9'; });
     filter.Page = pageOk ? std::stoi(pageText) : 0;
@@ -521,7 +524,7 @@ ReportViewer::Answer ReportViewer::Jobs(const std::multimap<std::string, std::st
     // The search as query text, for the page links.
     std::string search;
     if (!filter.Number.empty()) search += "&number=" + UrlPart(filter.Number);
-    if (!filter.User.empty()) search += "&user=" + UrlPart(filter.User);
+    if (!userText.empty()) search += "&user=" + UrlPart(userText);
     if (!filter.Day.empty()) search += "&date=" + UrlPart(filter.Day);
     if (filter.Page > pages) {
         Answer a = Page(404, "没有这一页",
@@ -535,7 +538,7 @@ ReportViewer::Answer ReportViewer::Jobs(const std::multimap<std::string, std::st
     std::string& b = a.Body;
     b = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>报表清单</title></head><body>\n"
         "<h1>报表清单</h1>\n<form method=\"get\" action=\"/\">单号 <input name=\"number\" value=\"" + Html(filter.Number) +
-        "\"> 申请人 <input name=\"user\" value=\"" + Html(filter.User) + "\"> 日期 <input name=\"date\" type=\"date\" value=\"" +
+        "\"> 申请人 <input name=\"user\" value=\"" + Html(userText) + "\"> 日期 <input name=\"date\" type=\"date\" value=\"" +
         Html(filter.Day) + "\"> <button>查询</button></form>\n";
     b += "<p id=\"count\">共 " + std::to_string(page.Total) + " 个作业, 第 " + std::to_string(filter.Page) + "/" +
          std::to_string(pages) + " 页</p>\n";

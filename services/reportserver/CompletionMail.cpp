@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "JobSchedule.h"
+#include "ServerLanguage.h"
 #include "Kvtr42C/Protocol.h"
 #include "platform/IniFile.h"
 
@@ -141,6 +142,7 @@ std::string MailDate(double epoch) {
 
 MailSite MailSite::Installed() {
     MailSite site;
+    site.CodePage = InstallationCodePage();
     const char* install = std::getenv("ZNP_INSTALL");
     if (!install || !*install) return site;
     site.SettingsFile = (std::filesystem::path(install) / "hostdata.ini").string();
@@ -208,31 +210,38 @@ std::string CompletionMailText(const std::string& from, const OutboxRecord& r, c
             // A package that cannot be read leaves the conditions out, never the mail.
         }
     }
-    if (title.empty()) title = Utf8("报表");
+    // The words in the installation's language (the outbox keeps none of the recipient's).
+    const ServerLanguage lang = LanguageOfCodePage(site.CodePage);
+    const auto say = [lang](const char* simplified, const char* traditional, const char* english) {
+        return Utf8(Pick(lang, simplified, traditional, english));
+    };
+    if (title.empty()) title = say("报表", "報表", "Report");
     const bool ok = r.JobStatus == status::kDone;
     const bool failed = r.JobStatus == status::kFailed;
-    const std::string state = ok ? Utf8("已完成") : failed ? Utf8("失败") : Utf8(r.JobStatus);
+    const std::string state = ok ? say("已完成", "已完成", "done") : failed ? say("失败", "失敗", "failed") : Utf8(r.JobStatus);
     const std::string link = JobViewerLink(site.SiteUrl, r.JobNo, r.Outputs);
 
     std::string body = title + "\r\n\r\n";
-    body += Utf8("工作编号: ") + OneLine(r.JobNo) + Utf8(" (第 ") + std::to_string(r.Run) + Utf8(" 次)") + "\r\n";
-    body += Utf8("状态: ") + state + "\r\n";
-    if (!ok && !r.Detail.empty()) body += Utf8("原因: ") + Cut(OneLine(Utf8(r.Detail)), 2000) + "\r\n";
+    body += say("工作编号: ", "工作編號: ", "Job: ") + OneLine(r.JobNo) + say(" (第 ", " (第 ", " (run ") + std::to_string(r.Run) +
+            say(" 次)", " 次)", ")") + "\r\n";
+    body += say("状态: ", "狀態: ", "Status: ") + state + "\r\n";
+    if (!ok && !r.Detail.empty()) body += say("原因: ", "原因: ", "Reason: ") + Cut(OneLine(Utf8(r.Detail)), 2000) + "\r\n";
     // A finished run's status text begins with what it listed; its further lines are file paths
     // on the server, which the link replaces.
     if (ok && !r.Detail.empty()) {
         const std::string result = WithoutPaths(OneLine(Utf8(r.Detail.substr(0, r.Detail.find('\n')))));
-        if (!result.empty()) body += Utf8("结果: ") + Cut(result, 500) + "\r\n";
+        if (!result.empty()) body += say("结果: ", "結果: ", "Result: ") + Cut(result, 500) + "\r\n";
     }
-    body += Utf8("时间: ") + LocalMomentText(r.Created) + "\r\n";
+    body += say("时间: ", "時間: ", "Time: ") + LocalMomentText(r.Created) + "\r\n";
     if (!conditions.empty()) {
-        body += Utf8("条件:") + "\r\n";
+        body += say("条件:", "條件:", "Conditions:") + "\r\n";
         for (std::size_t i = 0; i < conditions.size() && i < 12; ++i) body += "  " + conditions[i] + "\r\n";
         if (conditions.size() > 12) body += "  ...\r\n";
     }
-    body += "\r\n" + Utf8(ok ? "查看报表: " : "查看工作: ") + link + "\r\n";
+    body += "\r\n" + (ok ? say("查看报表: ", "查看報表: ", "Open the report: ") : say("查看工作: ", "查看工作: ", "See the job: ")) +
+            link + "\r\n";
 
-    const std::string subject = title + " - " + Utf8("报表工作 ") + OneLine(r.JobNo) + " " + state;
+    const std::string subject = title + " - " + say("报表工作 ", "報表工作 ", "report job ") + OneLine(r.JobNo) + " " + state;
     std::string text;
     text += "From: " + CheckedAddress(from) + "\r\n";
     // The name always as encoded words: a quote or bracket in it could otherwise name another

@@ -13,10 +13,14 @@
 namespace znp::report {
 
 // What the installation's "hostdata.ini" says for the mails: the web viewer's address
-// ([WebReport] SiteUrl) and the folder whose settings name the programs ([Program.<id>] Name).
+// ([WebReport] SiteUrl) and the folder whose settings name the programs ([Program.<id>] Name);
+// and the language of its client settings.
 struct MailSite {
     std::string SiteUrl = "http://127.0.0.1:8080";
     std::string SettingsFile;  // "" = no program names: the program id stands for the title
+    // The installation's interface code page: the mail's words are in its language (437 English,
+    // 950 traditional Chinese, otherwise simplified Chinese).
+    std::string CodePage = "936";
     static MailSite Installed();  // from ZNP_INSTALL
 };
 

@@ -589,11 +589,7 @@ std::string FindModule(const std::string& programId, std::vector<std::string> fo
 
 // The interface code page the module's report speaks: the request carries none, so the
 // installation's client settings decide (the language its users work in).
-std::string InterfaceCodePage() {
-    const TTrovaneIniC settings;
-    return ReportCodePageOf(IniFile(settings.SettingsFile()).ReadString("CodePage", "UICodePage", ""),
-                            settings.UICodePage(), settings.LangType());
-}
+std::string InterfaceCodePage() { return InstallationCodePage(); }
 
 Variant ModuleParams(const protocol::ConditionPackage& request, const Variant& values, const std::string& jobNo,
                      int run) {
@@ -767,14 +763,6 @@ int JobRunner::DeliverMail(const MailSender& send) {
             " not delivered (tried again later): " + error);
     }
     return sent;
-}
-
-std::string ReportCodePageOf(const std::string& setInFile, const std::string& uiCodePage, const std::string& langType) {
-    if (!Trim(setInFile).empty()) return uiCodePage;
-    const std::string lang = UpperCase(Trim(langType));
-    if (lang == "CHT") return "950";
-    if (lang == "ENG") return "437";
-    return "936";
 }
 
 std::vector<std::string> OutputFilesOf(const std::string& statusText) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "JobStore.h"
+#include "ServerLanguage.h"  // ReportCodePageOf
 
 namespace znp::report {
 
@@ -98,11 +99,6 @@ std::vector<Recipient> ParseRecipients(const std::string& xml);
 // The files a module's status text names: the absolute paths in it that are existing files.
 std::vector<std::string> OutputFilesOf(const std::string& statusText);
 
-// The interface code page a queued job's report is written for: the settings file's own
-// [CodePage] UICodePage (SetInFile, as written there) when it has one, otherwise the language of
-// the installation's packs (LangType CHT 950, ENG 437), otherwise the program's own, 936. The
-// runner's locale is not the users' machine, so it never decides.
-std::string ReportCodePageOf(const std::string& setInFile, const std::string& uiCodePage, const std::string& langType);
 
 // Sends a notification mail through libcurl's SMTP, with bounded waits: 10 s to connect, 15 s for
 // the greeting and each answer, 60 s in all. Refuses (unsent) a recipient or sender address that

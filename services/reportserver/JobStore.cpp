@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "NoticeWait.h"
 #include "ServerDatabase.h"
 #include "platform/VariantStream.h"
 
@@ -484,7 +485,17 @@ bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double n
             s.Bind(now).Bind(event.Status).Bind(run).Bind(event.Detail).Bind(JoinLines(event.Outputs));
         for (const auto& notice : rows.Notices) bindNotice(s, notice);
         // The fence: a claim taken over (or a job cancelled) meanwhile writes nothing at all.
-        return s.Step() && s.Int(0) == 1;
+        const bool recorded = s.Step() && s.Int(0) == 1;
+        // Clients waiting for their notices hear of it at once (NoticeWait.h); the statement
+        // has committed, so what they read then is there.
+        if (recorded && std::any_of(outcome.Notify.begin(), outcome.Notify.end(),
+                                    [](const Recipient& to) { return to.Channels.rfind('Y', 0) == 0; }))
+            try {
+                db_->Notify(NoticeChannelOf(channel_), claim.Job.Number);
+            } catch (const storage::EStorageError&) {
+                // The run is recorded; its notice reaches the client at the next check.
+            }
+        return recorded;
     }
     Transaction transaction(*db_);
     {

@@ -218,6 +218,8 @@ public:
     std::vector<Notice> NoticesFor(const std::string& user);
     // "" or the reason of refusal: only the recipient marks a notice read, once.
     std::string MarkNoticeRead(std::int64_t id, const std::string& user, double now);
+    // The highest outbox record number, 0 for none: a cheap sign that a notice was written.
+    std::int64_t LastNoticeId();
 
 private:
     std::mutex mutex_;

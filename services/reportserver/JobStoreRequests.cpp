@@ -134,4 +134,10 @@ std::string JobStore::MarkNoticeRead(std::int64_t id, const std::string& user, d
     return "";
 }
 
+std::int64_t JobStore::LastNoticeId() {
+    std::lock_guard lock(mutex_);
+    Use s(*this, "SELECT MAX(ID) FROM RS_OUTBOX");
+    return s->Step() ? s->Int(0) : 0;
+}
+
 }  // namespace znp::report

@@ -25,6 +25,8 @@
 //   JobCountOf(User) -> count
 //   JobHistory(JobNo) -> [JobRunRow..]   CancelJob, RerunJob, PauseJob, ResumeJob(JobNo) -> "" or why
 //   NewNotices(User) -> [NoticeRow..]    MarkNoticeRead(Id) -> "" or why
+//   WaitNotices(User, AfterId, Seconds) -> [NoticeRow..]  the notices above AfterId as soon as
+//                                         there is one; empty after Seconds (at most 30)
 // Job numbers are eight digits counting from 00000001.
 #pragma once
 

@@ -10,9 +10,11 @@
 #include "Kvtr42C/JobList.h"
 #include "JobSchedule.h"
 #include "JobStore.h"
+#include "NoticeWait.h"
 #include "ReportServer.h"
 #include "RunnerWake.h"
 #include "ServerDatabase.h"
+#include "ServerLanguage.h"
 
 namespace znp::report {
 
@@ -22,61 +24,89 @@ namespace {
 
 constexpr int kMaxListRows = 500;
 
-const char* WeekdayName(int day) {
-    static const char* const names[] = {"日", "一", "二", "三", "四", "五", "六"};
-    return names[((day % 7) + 7) % 7];
+// A schedule's words in one language (code-page-936 bytes).
+struct ScheduleTexts {
+    const char* Weekdays[7];
+    const char* Ordinals[5];  // first .. fourth, last
+    const char* Daily;
+    const char* EveryDays;      // %d
+    const char* Weekly;         // %s weekday
+    const char* EveryWeeks;     // %d, %s weekday
+    const char* MonthlyDay;     // %d day
+    const char* EveryMonthsDay; // %d months, %d day
+    const char* MonthlyNth;     // %s ordinal, %s weekday
+    const char* EveryMonthsNth; // %d months, %s ordinal, %s weekday
+    const char* Hourly;         // %s hours
+    const char* At;             // %02d:%02d
+    const char* Times;          // %d
+    const char* Until;          // %s date
+};
+
+const ScheduleTexts& TextsOf(ServerLanguage language) {
+    static const ScheduleTexts simplified{
+        {"日", "一", "二", "三", "四", "五", "六"}, {"第一个", "第二个", "第三个", "第四个", "最后一个"},
+        "每天", "每 %d 天", "每周的星期%s", "每 %d 周的星期%s", "每月的 %d 日", "每 %d 个月的 %d 日", "每月的%s星期%s",
+        "每 %d 个月的%s星期%s", "每 %s 小时", " %02d:%02d", "，共 %d 次", "，至 %s"};
+    static const ScheduleTexts traditional{
+        {"日", "一", "二", "三", "四", "五", "六"}, {"第一個", "第二個", "第三個", "第四個", "最後一個"},
+        "每天", "每 %d 天", "每週的星期%s", "每 %d 週的星期%s", "每月的 %d 日", "每 %d 個月的 %d 日", "每月的%s星期%s",
+        "每 %d 個月的%s星期%s", "每 %s 小時", " %02d:%02d", "，共 %d 次", "，至 %s"};
+    static const ScheduleTexts english{
+        {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"},
+        {"first", "second", "third", "fourth", "last"},
+        "daily", "every %d days", "weekly on %s", "every %d weeks on %s", "monthly on day %d", "every %d months on day %d",
+        "monthly on the %s %s", "every %d months on the %s %s", "every %s hours", " at %02d:%02d", ", %d times",
+        ", until %s"};
+    return language == ServerLanguage::English ? english : language == ServerLanguage::Traditional ? traditional : simplified;
 }
 
-std::string TwoDigits(int n) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", n);
+template <typename... Args>
+std::string Format(const char* pattern, Args... args) {
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, args...);
     return text;
 }
-
-std::string Every(int n, const char* unit) { return n <= 1 ? std::string("每") + unit : "每 " + std::to_string(n) + " " + unit; }
 
 }  // namespace
 
 // A periodic job's schedule in the words a person reads it in; "" for a schedule that cannot be
 // read (the runner fails such a job with the reason).
-std::string ScheduleWords(const Variant& package) {
+std::string ScheduleWords(const Variant& package, ServerLanguage language) {
     JobPlan plan;
     try {
         plan = JobPlan::FromSchedule(package[package.LowBound() + 3]);
     } catch (const std::exception&) {
         return "";
     }
+    const ScheduleTexts& t = TextsOf(language);
     const ScheduleCycle& c = plan.Cycle;
-    const std::string at = " " + TwoDigits(plan.Hour) + ":" + TwoDigits(plan.Minute);
+    const char* weekday = t.Weekdays[((c.Weekday % 7) + 7) % 7];
+    const std::string at = Format(t.At, plan.Hour, plan.Minute);
     std::string words;
     switch (c.Kind) {
-    case ScheduleCycle::Mode::EveryNDays: words = (c.Every <= 1 ? std::string("每天") : Every(c.Every, "天")) + at; break;
-    case ScheduleCycle::Mode::Weekly: words = Every(c.Every, "周") + "的星期" + WeekdayName(c.Weekday) + at; break;
+    case ScheduleCycle::Mode::EveryNDays: words = (c.Every <= 1 ? std::string(t.Daily) : Format(t.EveryDays, c.Every)) + at; break;
+    case ScheduleCycle::Mode::Weekly:
+        words = (c.Every <= 1 ? Format(t.Weekly, weekday) : Format(t.EveryWeeks, c.Every, weekday)) + at;
+        break;
     case ScheduleCycle::Mode::Monthly:
         if (c.ByWeekday) {
-            static const char* const ordinals[] = {"第一个", "第二个", "第三个", "第四个", "最后一个"};
-            words = Every(c.Every, c.Every <= 1 ? "月" : "个月") + "的" + ordinals[std::clamp(c.Ordinal, 0, 4)] + "星期" +
-                    WeekdayName(c.Weekday) + at;
+            const char* ordinal = t.Ordinals[std::clamp(c.Ordinal, 0, 4)];
+            words = (c.Every <= 1 ? Format(t.MonthlyNth, ordinal, weekday) : Format(t.EveryMonthsNth, c.Every, ordinal, weekday)) + at;
         } else {
-            words = Every(c.Every, c.Every <= 1 ? "月" : "个月") + "的 " + std::to_string(c.DayOfMonth) + " 日" + at;
+            words = (c.Every <= 1 ? Format(t.MonthlyDay, c.DayOfMonth) : Format(t.EveryMonthsDay, c.Every, c.DayOfMonth)) + at;
         }
         break;
-    case ScheduleCycle::Mode::Hourly: {
-        char hours[32];
-        std::snprintf(hours, sizeof hours, "%g", c.Hours);
-        words = std::string("每 ") + hours + " 小时";
-        break;
+    case ScheduleCycle::Mode::Hourly: words = Format(t.Hourly, Format("%g", c.Hours).c_str()); break;
     }
-    }
-    if (plan.RangeKind == protocol::CycleRange::kRepeats) words += "，共 " + std::to_string(plan.Repeats) + " 次";
+    if (plan.RangeKind == protocol::CycleRange::kRepeats) words += Format(t.Times, plan.Repeats);
     else if (plan.RangeKind == protocol::CycleRange::kEndDate && plan.EndDate.size() == 8)
-        words += "，至 " + plan.EndDate.substr(0, 4) + "/" + plan.EndDate.substr(4, 2) + "/" + plan.EndDate.substr(6, 2);
+        words += Format(t.Until, (plan.EndDate.substr(0, 4) + "/" + plan.EndDate.substr(4, 2) + "/" + plan.EndDate.substr(6, 2)).c_str());
     return words;
 }
 
 namespace {
 
-protocol::JobListRow ListRow(const JobInfo& job, double submitted) {
+protocol::JobListRow ListRow(const JobInfo& job, double submitted, ServerLanguage language) {
     protocol::JobListRow row;
     row.Number = job.Number;
     row.Program = job.ProgramId;
@@ -90,7 +120,7 @@ protocol::JobListRow ListRow(const JobInfo& job, double submitted) {
     }
     if (job.Periodic) {
         row.Mode = 3;
-        row.Schedule = ScheduleWords(job.Package);
+        row.Schedule = ScheduleWords(job.Package, language);
     }
     // A paused job keeps the run it waits for, but no runner takes it until it is resumed.
     if (job.DueAt && job.Status != status::kRunning) row.NextRun = LocalMomentText(*job.DueAt);
@@ -98,6 +128,16 @@ protocol::JobListRow ListRow(const JobInfo& job, double submitted) {
     row.LastOk = job.LastOk ? (*job.LastOk ? 1 : 0) : -1;
     row.Outputs = job.Outputs;
     return row;
+}
+
+Variant NoticeRows(const std::vector<JobStore::Notice>& notices) {
+    std::vector<protocol::NoticeRow> rows;
+    for (const JobStore::Notice& n : notices) {
+        const OutboxRecord& r = n.Record;
+        rows.push_back({r.Id, r.JobNo, n.ProgramId, r.Run, r.JobStatus, r.Detail, r.Outputs, LocalMomentText(r.Created),
+                        n.JobKnown});
+    }
+    return protocol::RowsToVariant(rows);
 }
 
 int Count(const Variant& value, const char* what) {
@@ -129,8 +169,9 @@ void ReportServer::RegisterRequestCalls() {
         const int offset = Count(args[2], "the first row");
         if (limit < 0 || offset < 0) throw EOleError("the number of rows and the first row cannot be negative");
         std::vector<protocol::JobListRow> rows;
+        const ServerLanguage language = LanguageOfCodePage(InstallationCodePage());
         for (const auto& [job, submitted] : store_->ListOf(user_, std::min(limit, kMaxListRows), offset))
-            rows.push_back(ListRow(job, submitted));
+            rows.push_back(ListRow(job, submitted, language));
         return protocol::RowsToVariant(rows);
     });
     Method("JobCountOf", 1, [this](std::vector<Variant>& args) {
@@ -174,13 +215,21 @@ void ReportServer::RegisterRequestCalls() {
     });
     Method("NewNotices", 1, [this](std::vector<Variant>& args) {
         RequireUser(DbText(args[0]));
-        std::vector<protocol::NoticeRow> rows;
-        for (const JobStore::Notice& n : store_->NoticesFor(user_)) {
-            const OutboxRecord& r = n.Record;
-            rows.push_back({r.Id, r.JobNo, n.ProgramId, r.Run, r.JobStatus, r.Detail, r.Outputs,
-                            LocalMomentText(r.Created), n.JobKnown});
+        return NoticeRows(store_->NoticesFor(user_));
+    });
+    // Answers as soon as the person has a notice newer than AfterId, or empty when Seconds pass
+    // (at most kMaxNoticeWaitSeconds): a client hears of a finished run at once.
+    Method("WaitNotices", 3, [this](std::vector<Variant>& args) {
+        RequireUser(DbText(args[0]));
+        double afterId = 0, seconds = 0;
+        try {
+            afterId = args[1].AsDouble();
+            seconds = args[2].AsDouble();
+        } catch (const Exception&) {
+            throw EOleError("the last notice and the seconds to wait must be numbers");
         }
-        return protocol::RowsToVariant(rows);
+        if (!(afterId >= 0) || !(seconds >= 0)) throw EOleError("the last notice and the seconds to wait cannot be negative");
+        return NoticeRows(WaitForNotices(*store_, user_, static_cast<std::int64_t>(afterId), seconds));
     });
     Method("MarkNoticeRead", 1, [this](std::vector<Variant>& args) {
         if (user_.empty()) throw EOleError("this connection has named no user yet");

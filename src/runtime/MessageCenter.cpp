@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "runtime/TrovaneINI.h"
@@ -60,6 +63,78 @@ std::vector<protocol::NoticeRow> MessageCenter::Tick() {
 
 std::vector<protocol::NoticeRow> MessageCenter::CheckNow() { return Check(); }
 
+std::vector<protocol::NoticeRow> MessageCenter::ServerSaid() {
+    if (!settings_.AutoCheck) return {};
+    return Check();
+}
+
+struct NoticePush::State {
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    bool Stop = false, Ended = false;
+    WaitFn Wait;
+    std::function<void()> News;
+    double Seconds, Backoff;
+
+    // Sleeps Seconds unless stopped; false when stopped.
+    bool Pause(double seconds) {
+        std::unique_lock lock(Mutex);
+        Wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return Stop; });
+        return !Stop;
+    }
+    bool Stopped() {
+        std::lock_guard lock(Mutex);
+        return Stop;
+    }
+    void Run() {
+        std::optional<std::int64_t> after;
+        while (!Stopped()) {
+            const auto began = std::chrono::steady_clock::now();
+            std::vector<protocol::NoticeRow> rows;
+            try {
+                rows = Wait(after.value_or(0), after ? Seconds : 0);
+            } catch (const std::exception&) {
+                if (!Pause(Backoff)) break;
+                continue;
+            }
+            std::int64_t newest = after.value_or(0);
+            for (const auto& n : rows) newest = std::max(newest, n.Id);
+            const bool first = !after;
+            after = newest;
+            if (first) continue;
+            if (!rows.empty()) {
+                std::lock_guard lock(Mutex);
+                if (Stop) break;
+                News();
+                continue;
+            }
+            // Nothing, and at once: the server did not let this call wait.
+            if (std::chrono::steady_clock::now() - began < std::chrono::duration<double>(std::min(1.0, Seconds / 2)) &&
+                !Pause(Backoff))
+                break;
+        }
+        std::lock_guard lock(Mutex);
+        Ended = true;
+        Wake.notify_all();
+    }
+};
+
+NoticePush::NoticePush(WaitFn wait, std::function<void()> news, double waitSeconds, double backoff)
+    : state_(std::make_shared<State>()) {
+    state_->Wait = std::move(wait);
+    state_->News = std::move(news);
+    state_->Seconds = waitSeconds;
+    state_->Backoff = backoff;
+    std::thread([state = state_] { state->Run(); }).detach();
+}
+
+NoticePush::~NoticePush() {
+    std::unique_lock lock(state_->Mutex);
+    state_->Stop = true;
+    state_->Wake.notify_all();
+    state_->Wake.wait_for(lock, std::chrono::milliseconds(300), [this] { return state_->Ended; });
+}
+
 void MessageCenter::PlanNext() {
     if (settings_.AutoCheck) next_ = Now() + settings_.IntervalMinutes * kMinute;
     else next_.reset();
@@ -94,12 +169,17 @@ std::string MessageCenter::Seen(std::int64_t id) {
     return "";
 }
 
-std::string NoticeText(const protocol::NoticeRow& n) {
+std::string NoticeText(const protocol::NoticeRow& n, const std::string& codePage) {
+    const bool english = codePage == "437", traditional = codePage == "950";
+    const auto say = [&](const char* simplified, const char* trad, const char* eng) {
+        return std::string(english ? eng : traditional ? trad : simplified);
+    };
     const bool done = n.Status == "Done";
-    std::string text = "报表 " + (n.Program.empty() ? std::string("?") : n.Program) + " (工作编号 " + n.Number + ") " +
-                       (done ? "已完成" : "失败");
+    const std::string report = n.Program.empty() ? std::string("?") : n.Program;
+    std::string text = say("报表 ", "報表 ", "Report ") + report + say(" (工作编号 ", " (工作編號 ", " (job ") + n.Number + ") " +
+                       (done ? say("已完成", "已完成", "is ready") : say("失败", "失敗", "failed"));
     if (!done && !n.Detail.empty()) text += ": " + n.Detail;
-    if (!n.JobKnown) text += " (此工作已被删除)";
+    if (!n.JobKnown) text += say(" (此工作已被删除)", " (此工作已被刪除)", " (the job was deleted since)");
     return text;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +55,11 @@ public:
     std::vector<protocol::NoticeRow> Tick();
     // Checks now, whatever the timer says.
     std::vector<protocol::NoticeRow> CheckNow();
+    // The report server said a notice was written (NoticePush): checks now while AutoCheckNewMsg
+    // is on; with it off the person is asked nothing they did not ask for.
+    std::vector<protocol::NoticeRow> ServerSaid();
+    // Whether the server's word is listened for at all.
+    bool ListensToServer() const { return settings_.AutoCheck; }
     // The person saw the notice: it is marked read on the server and leaves Pending(). Answers
     // "" or why it could not be marked (it is then asked for again at the next check).
     std::string Seen(std::int64_t id);
@@ -78,8 +84,32 @@ private:
     void PlanNext();
 };
 
+// Waits on a thread of its own for the report server's word that a notice of the person was
+// written (its call WaitNotices), and calls News from that thread each time; the window moves
+// it to its own thread and checks there (MessageCenter::ServerSaid). The first call only learns
+// the newest notice, so what was there before is left to the start check. A call that fails, or
+// that answers at once without waiting (the server lets only some calls wait), is made again
+// after Backoff seconds, so a busy server is not asked in a loop.
+class NoticePush {
+public:
+    // AfterId, Seconds -> the notices above AfterId; raises on failure.
+    using WaitFn = std::function<std::vector<protocol::NoticeRow>(std::int64_t afterId, double seconds)>;
+    NoticePush(WaitFn wait, std::function<void()> news, double waitSeconds = 25, double backoff = 5);
+    // Stops: no News after it returns. Waits a moment for a call in progress and otherwise
+    // leaves the thread to end with that call (it holds what it uses).
+    ~NoticePush();
+    NoticePush(const NoticePush&) = delete;
+    NoticePush& operator=(const NoticePush&) = delete;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
 // The text of a notice as the pop-up shows it: the report, the job number, done or failed with
-// the reason, and a word when the job was deleted since.
-std::string NoticeText(const protocol::NoticeRow& notice);
+// the reason, and a word when the job was deleted since; in the language of the interface code
+// page (437 English, 950 traditional Chinese, otherwise simplified), as code-page-936 bytes like
+// the notice's own texts (GBK holds the traditional characters too).
+std::string NoticeText(const protocol::NoticeRow& notice, const std::string& codePage = "936");
 
 }  // namespace znp

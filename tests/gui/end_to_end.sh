@@ -2,7 +2,9 @@
 # kvtr42-gui as a person uses it, on a virtual X server: the program is started, the conditions
 # are typed (the order range, Enter between its ends), "后台处理" is clicked, the job box is
 # confirmed and the summary read; the program must end with exit code 0 and the job must be in
-# the installation's database. A screenshot of every step is kept in ARTIFACTS.
+# the installation's database. Then (simplified Chinese) a request with its completion notice:
+# the summary's "我的请求" opens the person's requests, the runner runs the job and the message
+# center's pop-up comes over them. A screenshot of every step is kept in ARTIFACTS.
 #
 #   tests/gui/end_to_end.sh BUILD_DIR ARTIFACTS [CODEPAGE]
 #
@@ -142,6 +144,54 @@ gui_pid=
 job=$(sed -n 's/^.*\(作业编号\|作業編號\|Job number\): *\([0-9A-Za-z]*\).*$/\2/p' "$out/gui.log" | head -1)
 [ -n "$job" ] || fail "the summary named no job"
 "$build/apps/reportctl/kvtr42-jobs" show "$job" >"$out/job.txt" 2>&1 || fail "job $job is not in the database: $(cat "$out/job.txt")"
-echo "job $job submitted through the window; screenshots in $out"
+echo "job $job submitted through the window"
 cat "$out/job.txt"
+
+# 6. The road on: a request with its completion notice, "我的请求" from the summary, and the
+#    message center's pop-up the moment the runner has run it (simplified-Chinese layout only:
+#    the clicks go by place).
+if [ "$codepage" = 936 ]; then
+  start_gui
+  form=$(next_window) || fail "the form's window did not come up again"
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$form")"
+  # "系统选项", then "完成后通知" (the current user, told on screen).
+  xdotool mousemove "$((X + 345))" "$((Y + 15))" click 1
+  sleep 0.3
+  xdotool mousemove "$((X + 404))" "$((Y + 158))" click 1
+  sleep 0.3
+  shot notify
+  xdotool mousemove "$((X + 195 + 40))" "$((Y + HEIGHT - 43 + 7 + 14))" click 1
+  box=$(next_window "$form") || fail "no box after 后台处理 with a notice"
+  xdotool key Return
+  summary=$(next_window "$form" "$box") || fail "no summary after the second job box"
+  sleep 0.3
+  # "我的请求" sits left of the default button "确定".
+  xdotool windowfocus --sync "$summary" 2>/dev/null
+  xdotool key shift+Tab space
+  requests=$(next_window "$form" "$box" "$summary") || fail "\"我的请求\" did not open"
+  sleep 0.3
+  shot my-requests
+  "$build/apps/reportd/kvtr42-reportd" --once >"$out/runner.log" 2>&1 || fail "the runner failed: $(cat "$out/runner.log")"
+  notice=$(next_window "$form" "$box" "$summary" "$requests") || fail "no pop-up after the run"
+  sleep 0.3
+  shot pop-up
+  xdotool search --onlyvisible --pid "$gui_pid" --name "消息中心" >/dev/null || fail "the new window is not the message center's"
+  # Escape closes the pop-up, then "我的请求"; the program ends with it.
+  for _ in $(seq 5); do
+    w=$(xdotool search --onlyvisible --pid "$gui_pid" 2>/dev/null | tail -1)
+    [ -n "$w" ] || break
+    xdotool windowfocus --sync "$w" 2>/dev/null
+    xdotool key Escape
+    sleep 0.5
+  done
+  for _ in $(seq 100); do kill -0 "$gui_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$gui_pid" 2>/dev/null && fail "kvtr42-gui did not end when \"我的请求\" was closed"
+  wait "$gui_pid"
+  code=$?
+  gui_pid=
+  [ "$code" = 0 ] || fail "kvtr42-gui ended with exit code $code after \"我的请求\""
+  echo "the notice popped up over \"我的请求\" after the run"
+fi
+echo "screenshots in $out"
 exit 0

@@ -1,7 +1,12 @@
 // The message center's rules over the four client settings, on a clock the test moves.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <stdexcept>
 
 #include "platform/Clock.h"
@@ -156,15 +161,155 @@ TEST_F(MessageCenterTest, AFailedCheckLosesNothingAndTheTimerGoesOn) {
     EXPECT_EQ(center.CheckNow().size(), 1u);
 }
 
-TEST(MessageCenterText, SaysTheReportTheJobAndTheOutcome) {
-    protocol::NoticeRow n = Notice(1);
-    EXPECT_EQ(NoticeText(n), "报表 KVTR42 (工作编号 00000011) 已完成");
-    n.Status = "Failed";
-    n.Detail = "数据库无法打开";
-    EXPECT_EQ(NoticeText(n), "报表 KVTR42 (工作编号 00000011) 失败: 数据库无法打开");
-    n.JobKnown = false;
-    n.Program.clear();
-    EXPECT_NE(NoticeText(n).find("已被删除"), std::string::npos);
+TEST_F(MessageCenterTest, TheServersWordChecksOnlyWhileAutomaticChecksAreOn) {
+    server_ = {Notice(1)};
+    MessageCenter listening = Center({true, 30, true, false});
+    listening.Start();
+    EXPECT_TRUE(listening.ListensToServer());
+    EXPECT_EQ(listening.ServerSaid().size(), 1u) << "at once, not after 30 minutes";
+    MessageCenter quiet = Center({false, 1, true, true});
+    quiet.Start();
+    const int fetches = fetches_;
+    EXPECT_FALSE(quiet.ListensToServer());
+    EXPECT_TRUE(quiet.ServerSaid().empty());
+    EXPECT_EQ(fetches_, fetches) << "the person turned automatic checks off";
+    // PopupMsg off: the word fills Pending() and pops nothing up.
+    MessageCenter noPopup = Center({true, 1, false, false});
+    noPopup.Start();
+    EXPECT_TRUE(noPopup.ServerSaid().empty());
+    EXPECT_EQ(noPopup.Pending().size(), 1u);
+}
+
+// The report server's waiting call as NoticePush sees it: answers what is above the number it is
+// given, at once when there is something, otherwise after its seconds (here: a short sleep).
+class NoticePushTest : public MessageCenterTest {
+protected:
+    struct Call {
+        std::int64_t After;
+        double Seconds;
+    };
+    NoticePush::WaitFn Wait() {
+        return [this](std::int64_t after, double seconds) {
+            std::unique_lock lock(mutex_);
+            calls_.push_back({after, seconds});
+            if (failures_ > 0) {
+                --failures_;
+                throw std::runtime_error("the application server does not answer");
+            }
+            const auto ready = [&] {
+                for (const auto& n : notices_)
+                    if (n.Id > after) return true;
+                return false;
+            };
+            ++active_;
+            if (!unwaited_) changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return ready() || closing_; });
+            --active_;
+            changed_.notify_all();
+            std::vector<protocol::NoticeRow> rows;
+            for (const auto& n : notices_)
+                if (n.Id > after) rows.push_back(n);
+            return rows;
+        };
+    }
+    // A push the test let go may still be in a call: it ends before the fixture does.
+    void TearDown() override {
+        MessageCenterTest::TearDown();
+        std::unique_lock lock(mutex_);
+        closing_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return active_ == 0; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    void Write(std::int64_t id) {
+        std::lock_guard lock(mutex_);
+        notices_.push_back(Notice(id));
+        changed_.notify_all();
+    }
+    std::vector<Call> Calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    bool Within(double seconds, const std::function<bool()>& what) {
+        for (double waited = 0; waited < seconds; waited += 0.005) {
+            if (what()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return what();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<protocol::NoticeRow> notices_;
+    std::vector<Call> calls_;
+    int failures_ = 0, active_ = 0;
+    bool unwaited_ = false, closing_ = false;
+    std::atomic<int> news_{0};
+};
+
+TEST_F(NoticePushTest, SaysEachNewNoticeOnceAndNotThoseThatWereThereBefore) {
+    Write(4);
+    NoticePush push(Wait(), [this] { ++news_; }, 5, 0.05);
+    ASSERT_TRUE(Within(2, [&] { return Calls().size() >= 2; }));
+    EXPECT_EQ(Calls()[0].Seconds, 0) << "the first call only learns the newest notice";
+    EXPECT_EQ(Calls()[1].After, 4);
+    EXPECT_EQ(news_, 0) << "an old notice is the start check's";
+    Write(5);
+    ASSERT_TRUE(Within(1, [&] { return news_ == 1; })) << "a written notice is told at once, not after the 5 s wait";
+    ASSERT_TRUE(Within(1, [&] { return Calls().back().After == 5; }));
+    EXPECT_EQ(news_, 1);
+}
+
+TEST_F(NoticePushTest, AFailingOrUnwaitedCallIsMadeAgainOnlyAfterThePause) {
+    failures_ = 3;
+    {
+        NoticePush push(Wait(), [this] { ++news_; }, 5, 0.2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_LE(Calls().size(), 4u) << "a server that fails is not asked in a loop";
+        EXPECT_GE(Calls().size(), 2u) << "but it is asked again";
+    }
+    // The server answers at once without waiting (it lets only some calls wait).
+    {
+        std::lock_guard lock(mutex_);
+        calls_.clear();
+        unwaited_ = true;
+    }
+    NoticePush push(Wait(), [this] { ++news_; }, 5, 0.2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(Calls().size(), 4u);
+}
+
+TEST_F(NoticePushTest, NothingIsSaidAfterItIsGone) {
+    {
+        NoticePush push(Wait(), [this] { ++news_; }, 0.2, 0.05);
+        ASSERT_TRUE(Within(2, [&] { return Calls().size() >= 2; }));
+    }
+    Write(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(news_, 0);
+}
+
+TEST(MessageCenterText, SaysTheReportTheJobAndTheOutcomeInTheInterfacesLanguage) {
+    struct Case {
+        const char* codePage;
+        const char *done, *failed, *deleted;
+    };
+    const Case cases[] = {
+        {"936", "报表 KVTR42 (工作编号 00000011) 已完成", "报表 KVTR42 (工作编号 00000011) 失败: 数据库无法打开", "已被删除"},
+        {"950", "報表 KVTR42 (工作編號 00000011) 已完成", "報表 KVTR42 (工作編號 00000011) 失敗: 数据库无法打开", "已被刪除"},
+        {"437", "Report KVTR42 (job 00000011) is ready", "Report KVTR42 (job 00000011) failed: 数据库无法打开", "deleted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        protocol::NoticeRow n = Notice(1);
+        EXPECT_EQ(NoticeText(n, c.codePage), c.done);
+        n.Status = "Failed";
+        n.Detail = "数据库无法打开";  // the data as stored, whatever the language
+        EXPECT_EQ(NoticeText(n, c.codePage), c.failed);
+        n.JobKnown = false;
+        n.Program.clear();
+        EXPECT_NE(NoticeText(n, c.codePage).find(c.deleted), std::string::npos);
+    }
 }
 
 }  // namespace

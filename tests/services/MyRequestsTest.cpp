@@ -1,6 +1,8 @@
 // "My requests" and the message center through the report server object, on each store: a person's
 // jobs newest first, cancel, run again, pause and resume, history, and the notices of finished
 // runs; a connection serves one person and answers another's job as if it did not exist.
+#include <thread>
+
 #include "Kvtr42C/JobList.h"
 #include "platform/ClassRegistry.h"
 #include "services/JobRunnerFixture.h"
@@ -222,6 +224,79 @@ TEST_P(MyRequests, ANoticeWhoseJobWasDeletedStillTellsItsOutcome) {
     EXPECT_EQ(Call("MarkNoticeRead", std::to_string(notices[0].Id)), "");
     EXPECT_TRUE(Notices("U01").empty());
     EXPECT_THROW(OleCall(server_, "JobHistory", {number}), Exception);
+}
+
+TEST_P(MyRequests, AWaitingCallHearsOfANoticeTheMomentARunnerWritesIt) {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    const auto wait = [&](std::int64_t after, double secs) {
+        return protocol::RowsFromVariant<NoticeRow>(OleCall(server_, "WaitNotices", {"U01", static_cast<double>(after), secs}));
+    };
+    AddFor("U01");
+    AddFor("U01");
+    Clock::time_point began = Clock::now();
+    EXPECT_TRUE(wait(0, 0.3).empty());
+    EXPECT_GE(seconds(began, Clock::now()), 0.25) << "nothing there: it waits its time";
+
+    // Another person's notice does not end the wait; the person's own ends it at once.
+    Clock::time_point written;
+    std::thread runner([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        FinishWith(true, {OnScreen("U02")});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        written = Clock::now();
+        FinishWith(true, {OnScreen("U01")});
+    });
+    began = Clock::now();
+    const auto got = wait(0, 10);
+    const Clock::time_point answered = Clock::now();
+    runner.join();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Status, status::kDone);
+    EXPECT_LT(seconds(written, answered), 1.0) << "within a second of the runner's record";
+    EXPECT_GT(seconds(began, answered), 0.5) << "not woken by the other person's notice";
+
+    // Above the number given only; what is there already answers at once.
+    EXPECT_TRUE(wait(got[0].Id, 0.2).empty());
+    began = Clock::now();
+    EXPECT_EQ(wait(0, 10).size(), 1u);
+    EXPECT_LT(seconds(began, Clock::now()), 1.0);
+
+    EXPECT_THROW(OleCall(server_, "WaitNotices", {"U01", -1, 1}), Exception);
+    EXPECT_THROW(OleCall(server_, "WaitNotices", {"U01", 0, "soon"}), Exception);
+    EXPECT_THROW(OleCall(server_, "WaitNotices", {"U02", 0, 0}), Exception) << "a connection serves one person";
+}
+
+// The schedule's plain words are in the language of the installation's client settings.
+TEST_P(MyRequests, TheScheduleIsSaidInTheInstallationsLanguage) {
+    protocol::ConditionPackage request = MonthlyOn15th("A");
+    request.Periodic->Cycle.MonthKind = 1;  // the first Monday
+    request.Periodic->Cycle.Ordinal = 0;
+    request.Periodic->Cycle.Weekday = 1;
+    request.Periodic->Range = {"20240110", protocol::CycleRange::kRepeats, "5", ""};
+    store_->Add(request.ToVariant(), request, "Q", "", 1700003600, now_);
+    struct Case {
+        const char* settings;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"[Client Components]\nLangType=CHS\n", "每月的第一个星期一 07:05，共 5 次"},
+        {"[Client Components]\nLangType=CHT\n", "每月的第一個星期一 07:05，共 5 次"},
+        {"[Client Components]\nLangType=ENG\n", "monthly on the first Monday at 07:05, 5 times"},
+        {"[Client Components]\nLangType=ENG\n[CodePage]\nUICodePage=950\n", "每月的第一個星期一 07:05，共 5 次"},
+    };
+    std::ofstream(dir_ / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\ZNP\\Trovane]\nClientPath=" << dir_.string()
+                                         << (postgres_ ? "\nServerPath=" + dir_.string() : std::string()) << "\nProfileType=0\n";
+    setenv("ZNP_REGISTRY", (dir_ / "registry.ini").c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        std::ofstream(dir_ / "TrovaneC.ini") << c.settings;
+        const auto rows = List("U01");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].Schedule, c.words);
+    }
 }
 
 TEST(JobListRecords, RowsCrossAsVariantsAndBadShapesAreRefused) {

@@ -172,6 +172,39 @@ TEST_F(JobSite, SearchesByNumberRequesterAndDayAndRefusesBadValues) {
     EXPECT_NE(answer->body.find("href=\"/?page=2&amp;user=U01\""), std::string::npos) << answer->body;
 }
 
+// Requester ids are kept in the database's code page (GBK); the browser searches in UTF-8.
+TEST_F(JobSite, AChineseRequesterIsFoundByTheTextTheBrowserSends) {
+    const std::string gbkId = "\xD5\xC5\xC8\xFD";  // 张三 in GBK
+    {
+        report::JobStore store((dir_.Path() / "kvtr42.db").string());
+        const auto request = Request(gbkId, "C9");
+        store.Add(request.ToVariant(), request, "Q", "", 3000, 3000);
+    }
+    Start("127.0.0.1");
+    struct Case {
+        std::string query;
+        int rows;
+    } cases[] = {
+        {"user=%E5%BC%A0%E4%B8%89", 1},   // 张三 in UTF-8
+        {"user=%E5%BC%A0", 0},            // 张 alone: the id is compared whole
+        {"user=%F0%A0%80%80", 0},         // a character GBK lacks finds nothing
+        {"user=%D5%C5%C8%FD", 0},         // GBK bytes are no UTF-8 text: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto answer = Get("/?" + c.query);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(Rows(answer->body), c.rows) << answer->body;
+    }
+    auto answer = Get("/?user=%E5%BC%A0%E4%B8%89");
+    ASSERT_TRUE(answer);
+    // Shown, echoed in the search box and kept in the links as the browser's UTF-8.
+    EXPECT_NE(answer->body.find(U8(u8"<td>张三</td>")), std::string::npos) << answer->body;
+    EXPECT_NE(answer->body.find(U8(u8"name=\"user\" value=\"张三\"")), std::string::npos);
+    EXPECT_EQ(answer->body.find(gbkId), std::string::npos) << "no GBK bytes in the UTF-8 page";
+}
+
 TEST_F(JobSite, OutputsAreServedWithTheirTypesOnlyWhenTheJobListsThem) {
     std::ofstream(reports_ / "KVTR420000000700010001A.xlsx") << "xlsx bytes";
     std::ofstream(reports_ / "loose.pdf") << "not a job's";

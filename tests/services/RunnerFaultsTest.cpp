@@ -670,6 +670,35 @@ TEST(CompletionMail, TextsCannotAddHeadersOrEndTheMessage) {
     EXPECT_THROW(CompletionMailText("reports@example.org\r\nBcc: evil@example.net", r, std::nullopt, site, 0), std::invalid_argument);
 }
 
+// The mail speaks the installation's language: simplified Chinese, traditional Chinese (950),
+// English (437); the data (title, reason) stay as they are.
+TEST(CompletionMail, ItsWordsAreInTheInstallationsLanguage) {
+    struct Case {
+        std::string codePage, subject;
+        std::vector<std::string> body;
+    };
+    const Case cases[] = {
+        {"936", U8(u8"报表 - 报表工作 00000042 失败"), {U8(u8"工作编号: 00000042 (第 2 次)"), U8(u8"状态: 失败"), U8(u8"原因: 磁盘已满"), U8(u8"查看工作: ")}},
+        {"950", U8(u8"報表 - 報表工作 00000042 失敗"), {U8(u8"工作編號: 00000042 (第 2 次)"), U8(u8"狀態: 失敗"), U8(u8"原因: 磁盘已满"), U8(u8"查看工作: ")}},
+        {"437", "Report - report job 00000042 failed", {"Job: 00000042 (run 2)", "Status: failed", U8(u8"Reason: 磁盘已满"), "See the job: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        OutboxRecord r;
+        r.JobNo = "00000042";
+        r.Run = 2;
+        r.To.Mail = "a@example.org";
+        r.JobStatus = status::kFailed;
+        r.Detail = "\xB4\xC5\xC5\xCC\xD2\xD1\xC2\xFA";  // 磁盘已满, as the database keeps it
+        MailSite site;
+        site.CodePage = c.codePage;
+        test::TempDir folder("kvmail");
+        const auto mail = ReadMail(folder.Path(), CompletionMailText("reports@example.org", r, std::nullopt, site, 0));
+        EXPECT_EQ(mail.at("SUBJECT"), c.subject);
+        for (const std::string& line : c.body) EXPECT_NE(mail.at("BODY").find(line), std::string::npos) << line << "\n" << mail.at("BODY");
+    }
+}
+
 TEST(CompletionMail, HeaderTextsAreEncodedWordsOfWholeCharacters) {
     struct Case {
         std::string text;

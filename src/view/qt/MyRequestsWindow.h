@@ -8,6 +8,7 @@
 
 #include "Kvtr42C/JobList.h"
 #include "Kvtr42C/Variant.h"
+#include "ViewWords.h"
 
 class QLabel;
 class QTableWidget;
@@ -15,10 +16,15 @@ class QPushButton;
 
 namespace znp::view {
 
+// A job store status word ("Queued", "Done" ...) as the person reads it; an unknown word as it is.
+QString JobStatusText(const std::string& status, const ViewWords& words);
+
 class MyRequestsWindow : public QDialog {
 public:
     // Server: a "ReportCounterS.dmReportCounter" object; User: whose jobs.
-    MyRequestsWindow(Variant server, std::string user, std::string codePage, QWidget* parent = nullptr);
+    // English: an English interface whatever the code page (language type "ENG").
+    MyRequestsWindow(Variant server, std::string user, std::string codePage, QWidget* parent = nullptr,
+                     bool english = false);
 
     void Refresh();
     // The job number of the selected row, "" for none.
@@ -30,16 +36,20 @@ public:
 private:
     Variant server_;
     std::string user_, codePage_;
+    ViewWords words_;
     std::vector<protocol::JobListRow> rows_;
     QTableWidget* jobs_ = nullptr;
     QTableWidget* history_ = nullptr;
     QLabel* message_ = nullptr;
 
     QPushButton* Button(const char* name, const QString& caption);
+    QString Say(const char16_t* simplified, const char16_t* traditional, const char* english) const {
+        return words_.Say(simplified, traditional, english);
+    }
     void Change(const char* call);
     void ShowHistory();
     void OpenOutput();
-    void Say(const QString& text);
+    void Tell(const QString& text);
 };
 
 }  // namespace znp::view
