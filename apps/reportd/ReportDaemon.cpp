@@ -1,6 +1,6 @@
 // kvtr42-reportd: the job runner of an installation (ZNP_INSTALL, ZNP_REGISTRY as for the
-// client). Runs the report jobs that are due through the program's server module, one child
-// process per job.
+// client). Runs the report jobs that are due through the program's server module, in module
+// processes that stay (one per job slot) and load each module once.
 //
 //   kvtr42-reportd --once     runs what is due now, delivers due notification mails, and exits
 //   kvtr42-reportd --serve    serves until SIGTERM or SIGINT; a job that is running then is
@@ -12,7 +12,7 @@
 // be made), --lease SECONDS
 // (default 30), --job-timeout SECONDS (a module still running then is stopped and its job fails;
 // default 3600), --modules FOLDER (search this folder for the module instead of the installation's
-// work folders; may be repeated). Exit code 0, or 1 with the reason on stderr and in the log when
+// work folders; may be repeated), --jobs N (run up to N jobs at once, 1 to 64; default 1). Exit code 0, or 1 with the reason on stderr and in the log when
 // the database cannot be used by --once. A serving runner whose database cannot be opened (a
 // PostgreSQL server that is down, a folder it may not write) waits for it, trying again after 1,
 // 2, 4 ... seconds (at most 30 apart) and saying so in the log, and serves when it can.
@@ -62,6 +62,16 @@ bool ReadSeconds(const char* text, double max, double& value) {
     const double read = std::strtod(text, &end);
     if (end == text || *end != '\0' || errno != 0 || !std::isfinite(read) || read <= 0 || read > max) return false;
     value = read;
+    return true;
+}
+
+// A count given on the command line: digits only, 1 to Max.
+bool ReadCount(const char* text, int max, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long read = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || *text < '0' || *text > '9' || read < 1 || read > max) return false;
+    value = static_cast<int>(read);
     return true;
 }
 
@@ -170,7 +180,7 @@ void StopMailDelivery(pid_t pid, int wake) {
 
 int Usage() {
     std::fprintf(stderr, "usage: kvtr42-reportd --once | --serve [--poll SECONDS] [--lease SECONDS] [--job-timeout SECONDS] "
-                 "[--modules FOLDER]\n");
+                 "[--modules FOLDER] [--jobs N]\n");
     return 2;
 }
 
@@ -195,6 +205,7 @@ int main(int argc, char** argv) {
             if (!ReadSeconds(argv[++i], 7 * 86400, options.JobTimeout)) return Usage();
         }
         else if (arg == "--modules" && i + 1 < argc) options.ModuleFolders.push_back(argv[++i]);
+        else if (arg == "--jobs" && i + 1 < argc) { if (!ReadCount(argv[++i], 64, options.Jobs)) return Usage(); }
         else return Usage();
     }
     if (once == serve || poll <= 0 || options.Lease <= 0 || options.JobTimeout <= 0) return Usage();
@@ -228,13 +239,15 @@ int main(int argc, char** argv) {
             return 0;
         }
         JobStore& store = *opened;
-        JobRunner runner(store, options);
-        WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " serving " + store.Db().Name());
         RunnerWakeup wake(store.Path(), store.Channel(), "reportd-" + std::to_string(getpid()));
         if (!wake.Valid()) {
             WriteAlertLog("ReportRunner", "runner: no wake-up (" + wake.Error() + "); polling every 2 s");
             poll = std::min(poll, 2.0);
         }
+        options.WakeFd = [&wake] { return wake.Fd(); };
+        options.TakeWake = [&wake] { wake.Wait(0); };
+        JobRunner runner(store, options);
+        WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " serving " + store.Db().Name());
         double backoff = 1;
         while (!g_stop) {
             double wait = poll;
