@@ -220,14 +220,13 @@ std::optional<std::string> ReadFrame(int fd) {
         } catch (...) {
             _exit(3);
         }
+        // Written in place: a file cut short is no whole frame, and a runner taking over ignores it.
         if (!resultFile.empty()) {
-            const std::string partial = resultFile + ".part";
-            const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            const int fd = open(resultFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 const bool written = WriteAll(fd, answer);
                 close(fd);
-                if (written) rename(partial.c_str(), resultFile.c_str());
-                else unlink(partial.c_str());
+                if (!written) unlink(resultFile.c_str());
             }
         }
         if (!WriteAll(socket, answer)) _exit(4);
@@ -491,7 +490,7 @@ std::string InterfaceCodePage() {
 }
 
 Variant ModuleParams(const protocol::ConditionPackage& request, const Variant& values, const std::string& jobNo,
-                     int run) {
+                     int run, const std::string& codePage) {
     char reportNo[16];
     std::snprintf(reportNo, sizeof reportNo, "%04d", run % 10000);
     const std::string reportNumber = jobNo.substr(0, 8) + reportNo;
@@ -503,7 +502,7 @@ Variant ModuleParams(const protocol::ConditionPackage& request, const Variant& v
     return Variant::ArrayOf({Variant(jobNo), Variant(request.Env.FormatCode), Variant(request.Env.CompanyId),
                              Variant(request.Env.UserId), Variant(request.Env.DbName), values, Variant(1),
                              Variant(kind), Variant(reportNumber), Variant(productCode), Variant(1),
-                             Variant(InterfaceCodePage())});
+                             Variant(codePage)});
 }
 
 }  // namespace
@@ -589,11 +588,17 @@ PreparedRun JobRunner::Prepare(const JobClaim& claim) {
     } catch (const Exception& e) {
         return fail(e.what());
     }
-    prep.Params = ModuleParams(request, values, job.Number, job.RunCount + 1);
+    // The settings are read again at most every few seconds: a runner of short jobs would
+    // otherwise parse them for each job.
+    if (codePage_.empty() || SteadyClock::now() - codePageAt_ > Seconds(5)) {
+        codePage_ = InterfaceCodePage();
+        codePageAt_ = SteadyClock::now();
+    }
+    prep.Params = ModuleParams(request, values, job.Number, job.RunCount + 1, codePage_);
     if (!options_.ResultFolder.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(options_.ResultFolder, error);
-        if (!error) prep.ResultFile = ResultFile(options_.ResultFolder, job.Number, job.RunCount + 1, claim.Generation);
+        if (!resultFolderMade_) resultFolderMade_ = std::filesystem::create_directories(options_.ResultFolder, error) || !error;
+        if (resultFolderMade_) prep.ResultFile = ResultFile(options_.ResultFolder, job.Number, job.RunCount + 1, claim.Generation);
     }
     return prep;
 }

@@ -100,6 +100,9 @@ private:
     long claims_ = 0;
     std::vector<std::unique_ptr<RunSlot>> slots_;
     std::unique_ptr<SlotWatchdog> watchdog_;
+    bool resultFolderMade_ = false;
+    std::string codePage_;  // the installation's interface code page, and when it was read
+    std::chrono::steady_clock::time_point codePageAt_;
 
     double Now() const;
     std::string NextOwner();
