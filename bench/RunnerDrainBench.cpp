@@ -4,15 +4,15 @@
 // Queues JOBS short jobs (the test module's program TESTJ in mode "ok": it writes one small report
 // file and appends "<job> <report number>" to "<installation>/runs.log") in a fresh database of a
 // PostgreSQL cluster the benchmark starts for itself below /tmp, then starts RUNNERS
-// kvtr42-reportd --serve processes, waits until no job is waiting or running any more, stops the
+// kvtr42-reportd --serve processes (each running SLOTS jobs at once, --jobs), waits until no job is waiting or running any more, stops the
 // runners with SIGTERM and checks every job: run exactly once by the module (runs.log), RUN_COUNT
 // 1, status Done. A job run twice or not at all makes the program exit 1, naming the jobs.
 // Prints the wall time from the runners' start, jobs per second, how many jobs each runner took
 // (the history's "Running" entry names the runner's lease) and where a job's time goes: its
-// claim, its module run (the runner prepares it, forks, the child loads the module and runs it,
-// the runner reads the answer) and the recording of its end, from the history and the runners'
-// logs, over the whole run and for each tenth of it.
-// Run by hand: bench/runner_drain_bench [JOBS] [RUNNERS]   (defaults 10000 and 3)
+// claim, its module run (the runner sends it to its module process, which runs it and answers) and
+// the recording of its end, from the history and the runners' logs, over the whole run and for
+// each tenth of it.
+// Run by hand: bench/runner_drain_bench [JOBS] [RUNNERS] [SLOTS]   (defaults 10000, 3 and 1)
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -74,7 +74,7 @@ struct Claimed {
     double Recorded = -1;
 };
 
-int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, int jobs, int runnerCount) {
+int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, int jobs, int runnerCount, int slots) {
     report::JobStore& store = installation.Store();
     const protocol::ConditionPackage request = ShortJob();
     const Variant package = request.ToVariant();
@@ -96,7 +96,8 @@ int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, i
     const double start = report::EpochNow();
     std::vector<pid_t> runners;
     for (int i = 0; i < runnerCount; ++i)
-        runners.push_back(bench::Spawn({KV_BENCH_REPORTD, "--serve", "--modules", KV_BENCH_TEST_MODULES}));
+        runners.push_back(bench::Spawn(
+            {KV_BENCH_REPORTD, "--serve", "--jobs", std::to_string(slots), "--modules", KV_BENCH_TEST_MODULES}));
     // Waits for the queue to empty; gives up when nothing has ended for a minute.
     const int target = static_cast<int>(numbers.size());
     int ended = 0, reported = 0;
@@ -178,7 +179,7 @@ int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, i
     for (const auto& [job, count] : runs)
         if (!numbers.count(job)) strangers.push_back(job);
 
-    std::printf("store PostgreSQL, jobs %d, runners %d\n", jobs, runnerCount);
+    std::printf("store PostgreSQL, jobs %d, runners %d of %d slot(s)\n", jobs, runnerCount, slots);
     std::printf("wall time %.2f s, %.1f jobs per second\n", wall, ended / wall);
     std::printf("CPU per job: runners %.3f ms, database %.3f ms (runners %.2f s, database %.2f s in all)\n",
                 ended ? runnerCpu * 1000 / ended : 0.0, ended ? clusterCpu * 1000 / ended : 0.0, runnerCpu, clusterCpu);
@@ -186,8 +187,8 @@ int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, i
         std::printf("runner %zu (pid %d): %d jobs, exit code %d\n", i + 1, runners[i], byRunner[runners[i]], exits[i]);
 
     // Where a job's time goes, in the order of the claims: the claim (a few statements in one
-    // transaction), the module's run (the runner prepares it, forks, the child loads the module
-    // and runs it, the runner reads the answer), and recording the end. A store slowing down as
+    // transaction), the module's run (the runner sends it to its module process, which runs it
+    // and answers), and recording the end. A store slowing down as
     // its tables fill shows in the later tenths.
     std::vector<Claimed> all;
     for (const auto& [job, c] : timed)
@@ -215,7 +216,7 @@ int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, i
                 all.size());
     std::printf("  claim:                       %.2f / %.2f / %.2f\n", bench::Percentile(whole.Claim, 0.5),
                 bench::Percentile(whole.Claim, 0.99), mean(whole.Claim));
-    std::printf("  module run (fork, answer):   %.2f / %.2f / %.2f\n", bench::Percentile(whole.Module, 0.5),
+    std::printf("  module run (send, answer):   %.2f / %.2f / %.2f\n", bench::Percentile(whole.Module, 0.5),
                 bench::Percentile(whole.Module, 0.99), mean(whole.Module));
     std::printf("  recording the end:           %.2f / %.2f / %.2f\n", bench::Percentile(whole.Record, 0.5),
                 bench::Percentile(whole.Record, 0.99), mean(whole.Record));
@@ -249,23 +250,25 @@ int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, i
 }  // namespace
 
 int main(int argc, char** argv) {
-    int jobs = 10000, runners = 3;
+    int jobs = 10000, runners = 3, slots = 1;
     std::vector<std::string> numbers;
-    znp::cmdline::Options options("runner_drain_bench", "[JOBS] [RUNNERS]");
-    options.Arguments("JOBS RUNNERS", numbers, 2);
+    znp::cmdline::Options options("runner_drain_bench", "[JOBS] [RUNNERS] [SLOTS]");
+    options.Arguments("JOBS RUNNERS SLOTS", numbers, 3);
     if (!options.Parse(argc, argv)) return options.Refuse();
+    static const char* const kNames[] = {"JOBS", "RUNNERS", "SLOTS"};
+    int* const values[] = {&jobs, &runners, &slots};
     for (size_t i = 0; i < numbers.size(); ++i) {
         const auto n = znp::cmdline::ParseInteger(numbers[i], 1, 10'000'000);
         if (!n)
-            return options.Refuse(std::string(i ? "RUNNERS" : "JOBS") + " is a whole number from 1, not " +
+            return options.Refuse(std::string(kNames[i]) + " is a whole number from 1, not " +
                                   znp::cmdline::Quoted(numbers[i]));
-        (i ? runners : jobs) = static_cast<int>(*n);
+        *values[i] = static_cast<int>(*n);
     }
     bench::CatchInterrupts();
     try {
         bench::TemporaryCluster cluster(KV_BENCH_PG_CLUSTER);
         bench::Installation installation("kv_bench_drain", &cluster);
-        return Drain(cluster, installation, jobs, runners);
+        return Drain(cluster, installation, jobs, runners, slots);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "runner_drain_bench: %s\n", e.what());
         return 1;

@@ -7,23 +7,25 @@
 # completed twice or run twice at once, the take-overs, and the notices against the mails the sink
 # took; exit code 1 when a job was lost, ran twice or a notice was mailed twice.
 #
-#   scripts/chaos.sh [--build DIR] [--minutes M] [--runners N] [--store sqlite|postgres|both]
+#   scripts/chaos.sh [--build DIR] [--minutes M] [--runners N] [--jobs J] [--store sqlite|postgres|both]
 #
-# Defaults: build, 3 minutes per store, 3 runners, both stores (PostgreSQL only where installed).
+# Defaults: build, 3 minutes per store, 3 runners of 1 job at a time (--jobs), both stores (PostgreSQL only where installed).
 # Needs the build's test programs (TESTJS, chaos_queue: it queues, checks, locks and is the sink).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
 minutes=3
 count=3
+slots=1
 stores=both
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$(realpath "$2"); shift 2 ;;
     --minutes) minutes=$2; shift 2 ;;
     --runners) count=$2; shift 2 ;;
+    --jobs) slots=$2; shift 2 ;;
     --store) stores=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--minutes M] [--runners N] [--store sqlite|postgres|both]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--minutes M] [--runners N] [--jobs J] [--store sqlite|postgres|both]" >&2; exit 2 ;;
   esac
 done
 reportd=$(find "$build" -name kvtr42-reportd -type f -perm -u+x | head -1)
@@ -65,7 +67,7 @@ run_store() {
   sink "$inst/mails"
   printf '[Mail]\nServer=smtp://127.0.0.1:%s\nFrom=reports@example.org\n' "$(cat "$inst/mails.port")" >"$inst/hostdata.ini"
   start_runner() {
-    "$reportd" --serve --lease 2 --poll 0.5 --modules "$modules" >/dev/null 2>>"$inst/runners.err" &
+    "$reportd" --serve --jobs "$slots" --lease 2 --poll 0.5 --modules "$modules" >/dev/null 2>>"$inst/runners.err" &
     started=$!
   }
   local started

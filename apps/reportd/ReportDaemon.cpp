@@ -1,6 +1,6 @@
 // kvtr42-reportd: the job runner of an installation (ZNP_INSTALL, ZNP_REGISTRY as for the
-// client). Runs the report jobs that are due through the program's server module, one child
-// process per job.
+// client). Runs the report jobs that are due through the program's server module, in module
+// processes that stay (one per job slot) and load each module once.
 //
 //   kvtr42-reportd --once     runs what is due now, delivers due notification mails, and exits
 //   kvtr42-reportd --serve    serves until SIGTERM or SIGINT; a job that is running then is
@@ -12,7 +12,7 @@
 // be made), --lease SECONDS
 // (default 30), --job-timeout SECONDS (a module still running then is stopped and its job fails;
 // default 3600), --modules FOLDER (search this folder for the module instead of the installation's
-// work folders; may be repeated). Exit code 0, or 1 with the reason on stderr and in the log when
+// work folders; may be repeated), --jobs N (run up to N jobs at once, 1 to 64; default 1). Exit code 0, or 1 with the reason on stderr and in the log when
 // the database cannot be used by --once. A serving runner whose database cannot be opened (a
 // PostgreSQL server that is down, a folder it may not write) waits for it, trying again after 1,
 // 2, 4 ... seconds (at most 30 apart) and saying so in the log, and serves when it can.
@@ -170,13 +170,15 @@ int main(int argc, char** argv) {
                           " [--poll SECONDS]"
                           " [--lease SECONDS]"
                           " [--job-timeout SECONDS]"
-                          " [--modules FOLDER]...");
+                          " [--modules FOLDER]..."
+                          " [--jobs N]");
     args.Flag("--once", once)
         .Flag("--serve", serve)
         .Seconds("--poll", 86400, poll)
         .Seconds("--lease", 86400, options.Lease)
         .Seconds("--job-timeout", 7 * 86400, options.JobTimeout)
-        .Texts("--modules", options.ModuleFolders);
+        .Texts("--modules", options.ModuleFolders)
+        .Integer("--jobs", 1, 64, options.Jobs);
     if (!args.Parse(argc, argv)) return args.Refuse();
     if (once == serve) return args.Refuse(once ? "--once and --serve exclude each other" : "give --once or --serve");
     options.HeartbeatEvery = std::max(0.05, options.Lease / 3);
@@ -209,13 +211,15 @@ int main(int argc, char** argv) {
             return 0;
         }
         JobStore& store = *opened;
-        JobRunner runner(store, options);
-        WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " serving " + store.Db().Name());
         RunnerWakeup wake(store.Path(), store.Channel(), "reportd-" + std::to_string(getpid()));
         if (!wake.Valid()) {
             WriteAlertLog("ReportRunner", "runner: no wake-up (" + wake.Error() + "); polling every 2 s");
             poll = std::min(poll, 2.0);
         }
+        options.WakeFd = [&wake] { return wake.Fd(); };
+        options.TakeWake = [&wake] { wake.Wait(0); };
+        JobRunner runner(store, options);
+        WriteAlertLog("ReportRunner", "runner " + std::to_string(getpid()) + " serving " + store.Db().Name());
         double backoff = 1;
         while (!g_stop) {
             double wait = poll;

@@ -1,7 +1,11 @@
 // Runs the project and its peers in turn on the same work and prints each figure and each ratio
 // (bench/peers/run.sh starts the cluster and builds what this needs; see there).
 //
-//   node compare.js [--quick] [--rounds N] [latency] [drain] [enqueue] [page] [list]
+//   node compare.js [--quick] [--rounds N] [--jobs N] [latency] [drain] [drain-best] [enqueue] [page] [list]
+//
+// drain-best: the same drain with each side's best setting on this machine: the project's runners
+// with --jobs N (default 4), pg-boss fetching in batches of 200, graphile-worker with a local
+// queue of 200.
 //
 // Environment: KV_BUILD (the build folder), KV_BENCH_PG_DIR, PGHOST, PGPORT, PGUSER (the
 // cluster), KV_PEERS_WORK (a scratch folder).
@@ -23,7 +27,9 @@ const quick = args.includes('--quick');
 let rounds = quick ? 1 : 3;
 const roundsAt = args.indexOf('--rounds');
 if (roundsAt >= 0) rounds = Number(args[roundsAt + 1]);
-const ALL = ['latency', 'drain', 'enqueue', 'page', 'list'];
+const jobsAt = args.indexOf('--jobs');
+const bestSlots = jobsAt >= 0 ? Number(args[jobsAt + 1]) : 4;
+const ALL = ['latency', 'drain', 'drain-best', 'enqueue', 'page', 'list'];
 const parts = args.filter((a) => ALL.includes(a));
 const sizes = quick
   ? { latency: 50, drain: 1000, enqueue: 1000, wrkSeconds: 3, lists: [1000] }
@@ -63,8 +69,8 @@ const project = {
       'latency');
     return { median_ms, p99_ms };
   },
-  drain(jobs, workers) {
-    const out = run(path.join(build, 'bench', 'runner_drain_bench'), [String(jobs), String(workers)]);
+  drain(jobs, workers, slots = 1) {
+    const out = run(path.join(build, 'bench', 'runner_drain_bench'), [String(jobs), String(workers), String(slots)]);
     if (!out.includes('every job ran exactly once')) throw new Error(`the drain failed:\n${out}`);
     const [jobs_per_s] = grab(out, /wall time [\d.]+ s, ([\d.]+) jobs per second/, 'rate');
     const [runners, database] = grab(out, /CPU per job: runners ([\d.]+) ms, database ([\d.]+) ms/, 'CPU');
@@ -289,6 +295,15 @@ async function main() {
         project: () => project.drain(sizes.drain, 3),
         'graphile-worker': () => peer('drain', 'graphile', sizes.drain, 3),
         'pg-boss': () => peer('drain', 'pgboss', sizes.drain, 3),
+      });
+  }
+  if (chosen.includes('drain-best')) {
+    await compare(`drain, best settings: ${sizes.drain} queued no-op jobs, three workers (project --jobs ${bestSlots}, ` +
+      'pg-boss batches of 200, graphile-worker local queue of 200)',
+      [['jobs_per_s', 'higher'], ['cpu_ms_per_job_workers', 'lower'], ['cpu_ms_per_job_db', 'lower']], {
+        project: () => project.drain(sizes.drain, 3, bestSlots),
+        'graphile-worker': () => peer('drain', 'graphile', sizes.drain, 3, { PEER_LOCAL_QUEUE: '200' }),
+        'pg-boss': () => peer('drain', 'pgboss', sizes.drain, 3, { PEER_BATCH: '200' }),
       });
   }
   if (chosen.includes('enqueue')) {

@@ -118,7 +118,11 @@ function graphile(database) {
       return r.rows[0].n;
     },
     async work(onJob) {
+      // PEER_LOCAL_QUEUE: a worker fetches that many jobs at once and hands them out itself
+      // (graphile-worker's best setting for short jobs).
+      const localQueue = Number(process.env.PEER_LOCAL_QUEUE || 0);
       const runner = await gw.run({
+        ...(localQueue > 0 ? { preset: { worker: { localQueue: { size: localQueue } } } } : {}),
         connectionString: conn,
         concurrency: 1,
         noHandleSignals: true,

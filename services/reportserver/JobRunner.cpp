@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -41,12 +44,14 @@ constexpr const char* kLogName = "ReportRunner";
 
 void Log(const std::string& message) { WriteAlertLog(kLogName, message); }
 
-// What the child process of a job answers through its pipe: [ok, status text, failure].
+// What a module process answers for a job: [ok, status text, failure, whether processes the
+// module started are still running].
 struct ModuleResult {
-    bool Finished = false;  // the child answered
+    bool Finished = false;  // the module process answered
     bool Ok = false;
     std::string Status;
     std::string Failure;
+    bool LeftBehind = false;
     bool LeaseLost = false;
 };
 
@@ -83,6 +88,13 @@ std::string FrameAnswer(const std::string& message) {
     return framed + message;
 }
 
+std::size_t FrameLength(const std::string& bytes) {
+    return (static_cast<std::size_t>(static_cast<unsigned char>(bytes[0])) << 24) |
+           (static_cast<std::size_t>(static_cast<unsigned char>(bytes[1])) << 16) |
+           (static_cast<std::size_t>(static_cast<unsigned char>(bytes[2])) << 8) |
+           static_cast<std::size_t>(static_cast<unsigned char>(bytes[3]));
+}
+
 // The message of a complete framed answer at the start of Bytes; none while it is incomplete.
 std::optional<std::string> UnframeAnswer(const std::string& bytes) {
     if (bytes.size() < 4) return std::nullopt;
@@ -109,254 +121,121 @@ std::string ResultFile(const std::string& folder, const std::string& job, int ru
     return folder + "/" + job + "-" + std::to_string(run) + "-" + std::to_string(generation) + ".result";
 }
 
-// Runs in the child: loads the module, runs the job, writes the answer, never returns.
-// Answering: set (in memory the runner shares) once the module's run is over and only its answer
-// is still to be written, which the runner then lets finish within the lease.
-[[noreturn]] void RunInChild(int out, const std::string& modulePath, const Variant& params,
-                             const std::string& resultFile, int* answering) {
-    bool ok = false;
-    std::string statusText, failure;
+// Reads one framed message from Fd, waiting for it; none at the end of the stream or for a frame
+// that claims more than any message holds.
+std::optional<std::string> ReadFrame(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        if (auto message = UnframeAnswer(bytes)) return message;
+        if (bytes.size() >= 4 && FrameLength(bytes) > kMaxAnswer) return std::nullopt;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// The module process of a slot: runs the jobs the runner sends through Socket, one after another,
+// and answers each; never returns. A module is loaded once and stays loaded for the process's
+// life. Answering: set (in memory the runner shares; the runner clears it before each job) once a
+// module's run is over and only its answer is still to be written, which the runner then lets
+// finish within the lease.
+[[noreturn]] void ServeJobs(int socket, int* answering) {
     sigset_t runnerGone;
     sigemptyset(&runnerGone);
     sigaddset(&runnerGone, kRunnerGoneSignal);
-    try {
-        DynamicLibrary library(modulePath);
-        auto get = library.Function<GetSvrControllerFn>(kGetSvrControllerExport);
-        if (!library.Loaded()) {
-            failure = "the server module " + modulePath + " cannot be loaded: " + LastLibraryError();
-        } else if (!get) {
-            failure = "the server module " + modulePath + " has no export " + kGetSvrControllerExport;
-        } else if (TSvrController* controller = get(); !controller) {
-            failure = "the server module " + modulePath + " gave no controller";
-        } else {
-            try {
-                controller->Run(params);
-                ok = true;
-            } catch (...) {
-                failure = TextOfException(std::current_exception());
-            }
-            // The run is over: its answer is kept and given even when the runner dies now.
-            sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
-            __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
-            try {
-                statusText = WideToBytes(controller->MessageText(), protocol::kDbCodePage);
-            } catch (...) {
-                if (failure.empty()) failure = TextOfException(std::current_exception());
-                ok = false;
-            }
-            try {
-                controller->Free();
-            } catch (...) {
-            }
-        }
-    } catch (...) {
-        failure = TextOfException(std::current_exception());
-        ok = false;
-    }
-    sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
-    __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
-    std::string answer;
-    try {
-        answer = FrameAnswer(WriteVariant(Variant::ArrayOf({Variant(ok), Variant(statusText), Variant(failure)})));
-    } catch (...) {
-        _exit(3);
-    }
-    if (!resultFile.empty()) {
-        const std::string partial = resultFile + ".part";
-        const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            const bool written = WriteAll(fd, answer);
-            close(fd);
-            if (written) rename(partial.c_str(), resultFile.c_str());
-            else unlink(partial.c_str());
-        }
-    }
     signal(SIGPIPE, SIG_IGN);  // a runner that is gone reads nothing: the result file keeps the answer
-    _exit(WriteAll(out, answer) ? 0 : 4);
-}
-
-}  // namespace
-
-JobRunner::JobRunner(JobStore& store, RunnerOptions options) : store_(store), options_(std::move(options)) {
-    if (options_.Name.empty()) {
-        char host[256] = {};
-        gethostname(host, sizeof host - 1);
-        options_.Name = std::string(host) + ":" + std::to_string(getpid());
-    }
-}
-
-double JobRunner::Now() const { return options_.Clock ? options_.Clock() : EpochNow(); }
-
-std::string JobRunner::NextOwner() { return options_.Name + ":" + std::to_string(++claims_); }
-
-RunnerOptions JobRunner::InstalledOptions() {
-    RunnerOptions options;
-    const char* install = std::getenv("ZNP_INSTALL");
-    if (install && *install) {
-        IniFile ini((std::filesystem::path(install) / "hostdata.ini").string());
-        options.MailServer = Trim(ini.ReadString("Mail", "Server", ""));
-        options.MailFrom = Trim(ini.ReadString("Mail", "From", ""));
-        options.ResultFolder = (std::filesystem::path(install) / "ReportServer" / "results").string();
-    }
-    return options;
-}
-
-bool JobRunner::RunOne() {
-    auto claimedAt = SteadyClock::now();
-    const auto claim = store_.Claim(NextOwner(), Now(), options_.Lease);
-    if (!claim) return false;
-    // A claim that waited long for the database's lock was written with a lease that is mostly
-    // over: it is renewed before the module starts, or left to the next runner.
-    if (SteadyClock::now() - claimedAt > Seconds(options_.Lease * 0.1)) {
-        const auto renewing = SteadyClock::now();
-        bool kept = false;
-        try {
-            kept = store_.Heartbeat(*claim, Now(), options_.Lease);
-        } catch (const std::exception& e) {
-            Log(std::string("heartbeat failed: ") + e.what());
-        }
-        if (!kept) {
-            Log("job " + claim->Job.Number + ": its claim could not be renewed in time; not run by " + claim->Owner);
-            return true;
-        }
-        claimedAt = renewing;
-    }
-    claimedAt_ = claimedAt;
-    stopped_ = false;
-    leftResult_.clear();
-    Log("job " + claim->Job.Number + " started (" + claim->Owner + ")");
-    RunOutcome outcome = Run(*claim);
-    if (stopped_) {
-        // The module was killed and collected: the claim goes back, and the job runs again.
-        try {
-            store_.Release(*claim, Now());
-        } catch (const std::exception& e) {
-            Log("job " + claim->Job.Number + ": the claim could not be given back (" + e.what() +
-                "); it is due again when its lease ends");
-        }
-        Log("job " + claim->Job.Number + ": " + outcome.Detail);
-        return true;
-    }
-    if (!Record(*claim, outcome)) return true;
-    Log("job " + claim->Job.Number + (outcome.Ok ? " done: " : " failed: ") + outcome.Detail);
-    return true;
-}
-
-// Records the outcome while the claim is this runner's: a database that is busy or away for a
-// moment is tried again (the lease kept alive meanwhile), as a run that happened must not be run
-// again for want of its record.
-bool JobRunner::Record(const JobClaim& claim, const RunOutcome& outcome) {
-    const std::string own =
-        options_.ResultFolder.empty()
-            ? std::string()
-            : ResultFile(options_.ResultFolder, claim.Job.Number, claim.Job.RunCount + 1, claim.Generation);
-    auto forget = [&] {
-        std::error_code ignored;
-        if (!own.empty()) std::filesystem::remove(own, ignored);
-        if (!leftResult_.empty()) std::filesystem::remove(leftResult_, ignored);
-    };
-    auto renewed = std::chrono::steady_clock::now() - Seconds(options_.HeartbeatEvery);
-    double backoff = 0.05;
+    // Processes a module started and left behind come back to this process when their parent
+    // ends, so one look tells whether any are left.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::map<std::string, DynamicLibrary> modules;
     for (;;) {
+        sigprocmask(SIG_UNBLOCK, &runnerGone, nullptr);
+        const auto request = ReadFrame(socket);
+        if (!request) _exit(0);  // the runner let this process go, or is gone
+        std::string modulePath, resultFile;
+        Variant params;
         try {
-            if (store_.Finish(claim, outcome, Now())) {
-                forget();
-                return true;
-            }
-            forget();
-            Log("job " + claim.Job.Number + ": the result of this run was not recorded; the job was cancelled or "
-                "taken over by another runner meanwhile");
-            return false;
-        } catch (const std::exception& e) {
-            Log("job " + claim.Job.Number + ": the result cannot be recorded yet: " + e.what());
+            const Variant job = ReadVariant(*request);
+            modulePath = job[0].AsString();
+            params = job[1];
+            resultFile = job[2].AsString();
+        } catch (...) {
+            _exit(6);
         }
-        usleep(static_cast<useconds_t>(backoff * 1e6));
-        backoff = std::min(backoff * 2, 1.0);
+        bool ok = false;
+        std::string statusText, failure;
         try {
-            const auto sent = std::chrono::steady_clock::now();
-            if (!store_.Heartbeat(claim, Now(), options_.Lease)) {
-                forget();
-                return false;
+            auto found = modules.find(modulePath);
+            if (found == modules.end()) {
+                DynamicLibrary library(modulePath);
+                if (library.Loaded()) found = modules.emplace(modulePath, std::move(library)).first;
+                else failure = "the server module " + modulePath + " cannot be loaded: " + LastLibraryError();
             }
-            renewed = sent;
-        } catch (const std::exception&) {
-        }
-        if (std::chrono::steady_clock::now() - renewed > Seconds(options_.Lease * 0.8)) {
-            // The claim lapses now; the answer stays in the result folder for the runner that
-            // takes the job over.
-            Log("job " + claim.Job.Number + ": the result was not recorded; the lease ended meanwhile");
-            return false;
-        }
-    }
-}
-
-int JobRunner::RunDue() {
-    int ran = 0;
-    while (!(options_.Stop && *options_.Stop) && RunOne()) ++ran;
-    return ran;
-}
-
-namespace {
-
-// Kills a module's process group when its claim would lapse: at the end of the lease of the last
-// heartbeat that got through, less a fifth of the lease. A heartbeat may block (a database locked
-// by another program waits for its lock), so the clock of the claim runs beside it. A module
-// process that is only writing its answer (Answering) gets until a twentieth of the lease is left:
-// killing it then would lose a run that happened.
-class LeaseWatchdog {
-public:
-    LeaseWatchdog(pid_t group, SteadyClock::time_point deadline, double lease, const int* answering)
-        : group_(group), grace_(Seconds(lease * 0.15)), answering_(answering), deadline_(deadline),
-          thread_([this] { Watch(); }) {}
-    ~LeaseWatchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    LeaseWatchdog(const LeaseWatchdog&) = delete;
-    LeaseWatchdog& operator=(const LeaseWatchdog&) = delete;
-
-    void Renewed(SteadyClock::time_point deadline) {
-        std::lock_guard lock(mutex_);
-        deadline_ = deadline;
-        graced_ = false;
-    }
-    bool Fired() {
-        std::lock_guard lock(mutex_);
-        return fired_;
-    }
-
-private:
-    void Watch() {
-        std::unique_lock lock(mutex_);
-        while (!done_ && !fired_) {
-            if (SteadyClock::now() >= deadline_) {
-                if (!graced_ && __atomic_load_n(answering_, __ATOMIC_SEQ_CST)) {
-                    graced_ = true;
-                    deadline_ += grace_;
-                    continue;
+            if (found != modules.end()) {
+                auto get = found->second.Function<GetSvrControllerFn>(kGetSvrControllerExport);
+                if (!get) {
+                    failure = "the server module " + modulePath + " has no export " + kGetSvrControllerExport;
+                } else if (TSvrController* controller = get(); !controller) {
+                    failure = "the server module " + modulePath + " gave no controller";
+                } else {
+                    try {
+                        controller->Run(params);
+                        ok = true;
+                    } catch (...) {
+                        failure = TextOfException(std::current_exception());
+                    }
+                    // The run is over: its answer is kept and given even when the runner dies now.
+                    sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
+                    __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
+                    try {
+                        statusText = WideToBytes(controller->MessageText(), protocol::kDbCodePage);
+                    } catch (...) {
+                        if (failure.empty()) failure = TextOfException(std::current_exception());
+                        ok = false;
+                    }
+                    try {
+                        controller->Free();
+                    } catch (...) {
+                    }
                 }
-                kill(-group_, SIGKILL);
-                fired_ = true;
-                break;
             }
-            wake_.wait_until(lock, deadline_);
+        } catch (...) {
+            failure = TextOfException(std::current_exception());
+            ok = false;
+        }
+        sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
+        __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
+        // Processes of the module that ended are collected; any still running end with this
+        // process (the runner ends its group after reading the answer).
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        siginfo_t info{};
+        const bool leftBehind = waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+        std::string answer;
+        try {
+            answer = FrameAnswer(WriteVariant(
+                Variant::ArrayOf({Variant(ok), Variant(statusText), Variant(failure), Variant(leftBehind)})));
+        } catch (...) {
+            _exit(3);
+        }
+        // Written in place: a file cut short is no whole frame, and a runner taking over ignores it.
+        if (!resultFile.empty()) {
+            const int fd = open(resultFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                const bool written = WriteAll(fd, answer);
+                close(fd);
+                if (!written) unlink(resultFile.c_str());
+            }
+        }
+        if (!WriteAll(socket, answer)) _exit(4);
+        if (leftBehind) {
+            sigprocmask(SIG_UNBLOCK, &runnerGone, nullptr);
+            for (;;) pause();  // the runner ends this process with what the module left
         }
     }
-
-    pid_t group_;
-    SteadyClock::duration grace_;
-    const int* answering_;
-    bool graced_ = false;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    SteadyClock::time_point deadline_;
-    bool done_ = false, fired_ = false;
-    std::thread thread_;
-};
+}
 
 int OpenProcessFd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -367,44 +246,26 @@ int OpenProcessFd(pid_t pid) {
 #endif
 }
 
-ModuleResult ResultOf(const std::string& message) {
-    ModuleResult result;
-    const Variant reply = ReadVariant(message);
-    result.Finished = true;
-    result.Ok = reply[0].AsBoolean();
-    result.Status = reply[1].AsString();
-    result.Failure = reply[2].AsString();
-    return result;
-}
-
-struct ModuleRun {
-    std::string Path;
-    Variant Params;
-    std::function<bool()> Heartbeat;  // false, or an exception: the claim is lost
-    double HeartbeatEvery = 10;
-    double Timeout = 3600;
-    double Lease = 30;
-    SteadyClock::time_point ClaimedAt;
-    std::string ResultFile;
+// The runner's side of a slot's module process.
+struct WorkerProcess {
+    pid_t Pid = -1;
+    int Socket = -1;     // the runner's end, not blocking
+    int ProcessFd = -1;  // readable when the process has ended (-1 where the kernel has none)
+    int* Answering = nullptr;
 };
 
-// Runs the module for one job in a child process, keeping the lease alive while it runs.
-ModuleResult RunModule(const ModuleRun& run) {
-    const auto started = SteadyClock::now();
-    bool timedOut = false;
-    ModuleResult result;
+// Starts a module process; "" or the reason it cannot be started. Others: the runner's ends of the
+// other slots, which the new process closes.
+std::string StartWorker(WorkerProcess& worker, const std::vector<int>& others) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        result.Failure = std::string("no pipe for the module process: ") + strerror(errno);
-        return result;
-    }
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return std::string("no socket for the module process: ") + strerror(errno);
     // One flag the module process sets and the runner reads (MAP_SHARED survives the fork).
     void* shared = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
         close(fds[0]);
         close(fds[1]);
-        result.Failure = std::string("no shared memory for the module process: ") + strerror(errno);
-        return result;
+        return std::string("no shared memory for the module process: ") + strerror(errno);
     }
     int* answering = static_cast<int*>(shared);
     *answering = 0;
@@ -414,11 +275,11 @@ ModuleResult RunModule(const ModuleRun& run) {
         munmap(shared, sizeof(int));
         close(fds[0]);
         close(fds[1]);
-        result.Failure = std::string("the module process cannot be started: ") + strerror(errno);
-        return result;
+        return std::string("the module process cannot be started: ") + strerror(errno);
     }
     if (child == 0) {
         close(fds[0]);
+        for (int fd : others) close(fd);
         setpgid(0, 0);
         struct sigaction gone{};
         gone.sa_handler = KillOwnGroup;
@@ -428,124 +289,157 @@ ModuleResult RunModule(const ModuleRun& run) {
         sigprocmask(SIG_SETMASK, &all, nullptr);
         prctl(PR_SET_PDEATHSIG, kRunnerGoneSignal);
         if (getppid() != runner) _exit(5);  // the runner died before the signal was set
-        RunInChild(fds[1], run.Path, run.Params, run.ResultFile, answering);
+        ServeJobs(fds[1], answering);
     }
     setpgid(child, child);  // also here: the group exists before the runner may have to kill it
     close(fds[1]);
-    const double margin = run.Lease / 5;
-    LeaseWatchdog watchdog(child, run.ClaimedAt + Seconds(run.Lease - margin), run.Lease, answering);
-    const int processFd = OpenProcessFd(child);
-    int pipeFd = fds[0];
-    bool ended = false;  // the module process has ended (not yet collected: its group id stays its own)
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    worker.Pid = child;
+    worker.Socket = fds[0];
+    worker.ProcessFd = OpenProcessFd(child);
+    worker.Answering = answering;
+    return std::string();
+}
+
+bool WorkerEnded(const WorkerProcess& worker) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(worker.Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == worker.Pid;
+}
+
+// Ends a module process and whatever it started (its group), collects it and answers its wait
+// status.
+int StopWorker(WorkerProcess& worker) {
     int wstatus = 0;
-    std::string answer;
-    std::optional<std::string> message;
-    auto nextHeartbeat = started + Seconds(run.HeartbeatEvery);
-    auto drain = [&] {
-        // What the module wrote before it ended, without waiting for an end of the pipe that a
-        // child of the module may still hold.
-        const int flags = fcntl(pipeFd, F_GETFL);
-        fcntl(pipeFd, F_SETFL, flags | O_NONBLOCK);
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = read(pipeFd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            answer.append(buffer, static_cast<std::size_t>(n));
+    if (worker.Pid > 0) {
+        kill(-worker.Pid, SIGKILL);
+        while (waitpid(worker.Pid, &wstatus, 0) < 0 && errno == EINTR) {
         }
-    };
-    auto stopRun = [&] { kill(-child, SIGKILL); };
-    for (;;) {
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child)
-            ended = true;
-        if (ended) {
-            if (pipeFd >= 0 && !message) drain();
-            if (!message) message = UnframeAnswer(answer);
-            break;
-        }
-        if (watchdog.Fired()) {
-            result.LeaseLost = true;
-            break;
-        }
-        const auto now = SteadyClock::now();
-        if (now >= started + Seconds(run.Timeout)) {
-            timedOut = true;
-            break;
-        }
-        if (now >= nextHeartbeat) {
-            const auto sent = SteadyClock::now();
-            bool kept = false, failed = false;
-            try {
-                kept = run.Heartbeat();
-            } catch (const std::exception& e) {
-                failed = true;
-                Log(std::string("heartbeat failed: ") + e.what());
-            }
-            // A heartbeat the database could not take while the module writes its answer: the
-            // answer is awaited (the watchdog still bounds it by the lease).
-            if (failed && __atomic_load_n(answering, __ATOMIC_SEQ_CST) && !watchdog.Fired()) {
-                nextHeartbeat = SteadyClock::now() + Seconds(run.HeartbeatEvery);
-                continue;
-            }
-            if (!kept || watchdog.Fired()) {
-                result.LeaseLost = true;
-                break;
-            }
-            watchdog.Renewed(sent + Seconds(run.Lease - margin));
-            nextHeartbeat = SteadyClock::now() + Seconds(run.HeartbeatEvery);
+    }
+    if (worker.Socket >= 0) close(worker.Socket);
+    if (worker.ProcessFd >= 0) close(worker.ProcessFd);
+    if (worker.Answering) munmap(worker.Answering, sizeof(int));
+    worker = WorkerProcess{};
+    return wstatus;
+}
+
+// Sends a job to a module process; false when it cannot take it (it has ended).
+bool SendJob(const WorkerProcess& worker, const std::string& frame) {
+    for (std::size_t done = 0; done < frame.size();) {
+        const ssize_t n = send(worker.Socket, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (WorkerEnded(worker)) return false;
+            pollfd p{worker.Socket, POLLOUT, 0};
+            poll(&p, 1, 100);
             continue;
         }
-        const auto until = std::min(nextHeartbeat, started + Seconds(run.Timeout));
-        double wait = std::chrono::duration<double>(until - now).count();
-        if (processFd < 0) wait = std::min(wait, 0.05);  // no process handle: look at the child often
-        pollfd p[2] = {{processFd, POLLIN, 0}, {pipeFd, POLLIN, 0}};
-        const int ready = poll(p, 2, static_cast<int>(wait * 1000) + 1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;
-        if (pipeFd >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            char buffer[4096];
-            const ssize_t n = read(pipeFd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n > 0) {
-                answer.append(buffer, static_cast<std::size_t>(n));
-                if (!message) message = UnframeAnswer(answer);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Kills a slot's module process group when its claim would lapse: at the end of the lease of the
+// last heartbeat that got through, less a fifth of the lease. A heartbeat may block (a database
+// locked by another program waits for its lock), so the clock of each claim runs beside it. A
+// module process that is only writing its answer gets until a twentieth of the lease is left:
+// killing it then would lose a run that happened. One thread watches every slot.
+class SlotWatchdogImpl {
+public:
+    explicit SlotWatchdogImpl(double lease) : grace_(Seconds(lease * 0.15)) {}
+    ~SlotWatchdogImpl() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    SlotWatchdogImpl(const SlotWatchdogImpl&) = delete;
+    SlotWatchdogImpl& operator=(const SlotWatchdogImpl&) = delete;
+
+    void Arm(int slot, pid_t group, SteadyClock::time_point deadline, const int* answering) {
+        {
+            std::lock_guard lock(mutex_);
+            watches_[slot] = {group, deadline, answering, false, false};
+            if (!thread_.joinable()) thread_ = std::thread([this] { Watch(); });
+        }
+        wake_.notify_all();
+    }
+    void Renewed(int slot, SteadyClock::time_point deadline) {
+        {
+            std::lock_guard lock(mutex_);
+            const auto found = watches_.find(slot);
+            if (found == watches_.end()) return;
+            found->second.Deadline = deadline;
+            found->second.Graced = false;
+        }
+        wake_.notify_all();
+    }
+    bool Fired(int slot) {
+        std::lock_guard lock(mutex_);
+        const auto found = watches_.find(slot);
+        return found != watches_.end() && found->second.Fired;
+    }
+    // No more killing for the slot (before its process is collected, so a group id used again is
+    // never hit); answers whether it fired.
+    bool Disarm(int slot) {
+        std::lock_guard lock(mutex_);
+        const auto found = watches_.find(slot);
+        if (found == watches_.end()) return false;
+        const bool fired = found->second.Fired;
+        watches_.erase(found);
+        return fired;
+    }
+
+private:
+    struct Entry {
+        pid_t Group;
+        SteadyClock::time_point Deadline;
+        const int* Answering;
+        bool Graced, Fired;
+    };
+    void Watch() {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            const auto now = SteadyClock::now();
+            auto next = SteadyClock::time_point::max();
+            for (auto& [slot, w] : watches_) {
+                if (w.Fired) continue;
+                if (now >= w.Deadline) {
+                    if (!w.Graced && __atomic_load_n(w.Answering, __ATOMIC_SEQ_CST)) {
+                        w.Graced = true;
+                        w.Deadline += grace_;
+                    } else {
+                        kill(-w.Group, SIGKILL);
+                        w.Fired = true;
+                        continue;
+                    }
+                }
+                next = std::min(next, w.Deadline);
             }
-            if (n <= 0 || message) {
-                close(pipeFd);  // the whole answer, or the end: nothing more to read
-                pipeFd = -1;
-            }
-            if (message) break;  // the run is over, whatever the module's children still do
+            if (next == SteadyClock::time_point::max()) wake_.wait(lock);
+            else wake_.wait_until(lock, next);
         }
     }
-    // On every way out: the module and whatever it started end with the run.
-    stopRun();
-    while (waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    if (!message && watchdog.Fired()) result.LeaseLost = true;
-    if (pipeFd >= 0) close(pipeFd);
-    if (processFd >= 0) close(processFd);
-    munmap(shared, sizeof(int));
-    if (result.LeaseLost) return result;
-    if (message) {
-        try {
-            return ResultOf(*message);
-        } catch (const Exception&) {
-        }
-    }
-    if (timedOut) {
-        char limit[32];
-        std::snprintf(limit, sizeof limit, "%g", run.Timeout);
-        result.Failure = std::string("the server module did not finish within ") + limit + " s; its process was stopped";
-        return result;
-    }
-    if (WIFSIGNALED(wstatus)) {
-        const int sig = WTERMSIG(wstatus);
-        result.Failure = "the server module crashed (signal " + std::to_string(sig) + ", " + strsignal(sig) + ")";
-        return result;
-    }
-    result.Failure = "the server module process ended without a result (exit code " +
-                     std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1) + ")";
+
+    SteadyClock::duration grace_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<int, Entry> watches_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+ModuleResult ResultOf(const std::string& message) {
+    ModuleResult result;
+    const Variant reply = ReadVariant(message);
+    result.Finished = true;
+    result.Ok = reply[0].AsBoolean();
+    result.Status = reply[1].AsString();
+    result.Failure = reply[2].AsString();
+    if (reply.HighBound() - reply.LowBound() >= 3) result.LeftBehind = reply[3].AsBoolean();
     return result;
 }
 
@@ -592,7 +486,7 @@ std::string FindModule(const std::string& programId, std::vector<std::string> fo
 std::string InterfaceCodePage() { return InstallationCodePage(); }
 
 Variant ModuleParams(const protocol::ConditionPackage& request, const Variant& values, const std::string& jobNo,
-                     int run) {
+                     int run, const std::string& codePage) {
     char reportNo[16];
     std::snprintf(reportNo, sizeof reportNo, "%04d", run % 10000);
     const std::string reportNumber = jobNo.substr(0, 8) + reportNo;
@@ -604,25 +498,40 @@ Variant ModuleParams(const protocol::ConditionPackage& request, const Variant& v
     return Variant::ArrayOf({Variant(jobNo), Variant(request.Env.FormatCode), Variant(request.Env.CompanyId),
                              Variant(request.Env.UserId), Variant(request.Env.DbName), values, Variant(1),
                              Variant(kind), Variant(reportNumber), Variant(productCode), Variant(1),
-                             Variant(InterfaceCodePage())});
+                             Variant(codePage)});
 }
 
 }  // namespace
 
-RunOutcome JobRunner::Run(const JobClaim& claim) {
-    RunOutcome outcome;
+// A claimed job made ready for its module: the module and its parameters, or the outcome of a
+// run that ends before it (Concluded), or the answer an earlier claim's module process left.
+struct PreparedRun {
+    RunOutcome Outcome;
+    bool Concluded = false;
+    std::optional<ModuleResult> Left;
+    std::string LeftFile;
+    std::string ModulePath;
+    Variant Params;
+    std::string ResultFile;
+};
+
+// Everything a run needs before its module runs; a run that cannot start ends here with its reason.
+PreparedRun JobRunner::Prepare(const JobClaim& claim) {
+    PreparedRun prep;
+    RunOutcome& outcome = prep.Outcome;
     const JobInfo& job = claim.Job;
     const double now = Now();
     auto fail = [&](const std::string& reason) {
         outcome.Ok = false;
         outcome.Detail = reason;
-        return outcome;
+        prep.Concluded = true;
+        return std::move(prep);
     };
     outcome.MailServer = !options_.MailServer.empty();
     // A run whose module finished before its runner stopped is recorded from its answer, however
     // often runners stopped on it.
-    std::optional<ModuleResult> left;
-    if (claim.Attempt > 1) left = LeftResult(options_.ResultFolder, claim, &leftResult_);
+    std::optional<ModuleResult>& left = prep.Left;
+    if (claim.Attempt > 1) left = LeftResult(options_.ResultFolder, claim, &prep.LeftFile);
     if (claim.Attempt > options_.MaxAttempts && !left) {
         // This period is given up; a periodic job still keeps its later runs.
         outcome.Ran = false;
@@ -669,31 +578,34 @@ RunOutcome JobRunner::Run(const JobClaim& claim) {
     // The id names a library to load: a path in it would load any file of the machine.
     if (!IsPlainProgramId(request.Env.ProgramId))
         return fail("the program id \"" + request.Env.ProgramId + "\" is not a plain name; no server module is loaded for it");
-    ModuleResult result;
-    if (left) result = *left;
-    if (!result.Finished) {
-        ModuleRun run;
-        try {
-            run.Path = FindModule(request.Env.ProgramId, options_.ModuleFolders);
-        } catch (const Exception& e) {
-            return fail(e.what());
-        }
-        run.Params = ModuleParams(request, values, job.Number, job.RunCount + 1);
-        run.Heartbeat = [&] { return store_.Heartbeat(claim, Now(), options_.Lease); };
-        run.HeartbeatEvery = options_.HeartbeatEvery;
-        run.Timeout = options_.JobTimeout;
-        run.Lease = options_.Lease;
-        run.ClaimedAt = claimedAt_;
-        if (!options_.ResultFolder.empty()) {
-            std::error_code error;
-            std::filesystem::create_directories(options_.ResultFolder, error);
-            if (!error) run.ResultFile = ResultFile(options_.ResultFolder, job.Number, job.RunCount + 1, claim.Generation);
-        }
-        result = RunModule(run);
+    if (left) return prep;
+    try {
+        prep.ModulePath = FindModule(request.Env.ProgramId, options_.ModuleFolders);
+    } catch (const Exception& e) {
+        return fail(e.what());
     }
+    // The settings are read again at most every few seconds: a runner of short jobs would
+    // otherwise parse them for each job.
+    if (codePage_.empty() || SteadyClock::now() - codePageAt_ > Seconds(5)) {
+        codePage_ = InterfaceCodePage();
+        codePageAt_ = SteadyClock::now();
+    }
+    prep.Params = ModuleParams(request, values, job.Number, job.RunCount + 1, codePage_);
+    if (!options_.ResultFolder.empty()) {
+        std::error_code error;
+        if (!resultFolderMade_) resultFolderMade_ = std::filesystem::create_directories(options_.ResultFolder, error) || !error;
+        if (resultFolderMade_) prep.ResultFile = ResultFile(options_.ResultFolder, job.Number, job.RunCount + 1, claim.Generation);
+    }
+    return prep;
+}
+
+// The outcome of a run from its module's answer.
+static RunOutcome Complete(const PreparedRun& prep, const ModuleResult& result) {
+    RunOutcome outcome = prep.Outcome;
     if (result.LeaseLost) {
-        stopped_ = true;
-        return fail("the run was stopped: the lease could not be renewed, or the job was cancelled or taken over");
+        outcome.Ok = false;
+        outcome.Detail = "the run was stopped: the lease could not be renewed, or the job was cancelled or taken over";
+        return outcome;
     }
     outcome.Ok = result.Finished && result.Ok;
     if (outcome.Ok) {
@@ -705,6 +617,360 @@ RunOutcome JobRunner::Run(const JobClaim& claim) {
     }
     outcome.Outputs = OutputFilesOf(result.Status);
     return outcome;
+}
+
+// A runner's place for one job at a time: its module process and the run in hand.
+struct RunSlot {
+    int Index = 0;
+    WorkerProcess Worker;
+    bool Busy = false;
+    JobClaim Claim;
+    SteadyClock::time_point Started, NextHeartbeat;
+    PreparedRun Prep;
+    std::string Answer;
+};
+
+class SlotWatchdog : public SlotWatchdogImpl {
+public:
+    using SlotWatchdogImpl::SlotWatchdogImpl;
+};
+
+JobRunner::JobRunner(JobStore& store, RunnerOptions options) : store_(store), options_(std::move(options)) {
+    if (options_.Name.empty()) {
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        options_.Name = std::string(host) + ":" + std::to_string(getpid());
+    }
+    options_.Jobs = std::max(1, options_.Jobs);
+    for (int i = 0; i < options_.Jobs; ++i) {
+        slots_.push_back(std::make_unique<RunSlot>());
+        slots_.back()->Index = i;
+    }
+    watchdog_ = std::make_unique<SlotWatchdog>(options_.Lease);
+}
+
+JobRunner::~JobRunner() {
+    for (auto& slot : slots_) {
+        watchdog_->Disarm(slot->Index);
+        StopWorker(slot->Worker);
+    }
+}
+
+double JobRunner::Now() const { return options_.Clock ? options_.Clock() : EpochNow(); }
+
+std::string JobRunner::NextOwner() { return options_.Name + ":" + std::to_string(++claims_); }
+
+RunnerOptions JobRunner::InstalledOptions() {
+    RunnerOptions options;
+    const char* install = std::getenv("ZNP_INSTALL");
+    if (install && *install) {
+        IniFile ini((std::filesystem::path(install) / "hostdata.ini").string());
+        options.MailServer = Trim(ini.ReadString("Mail", "Server", ""));
+        options.MailFrom = Trim(ini.ReadString("Mail", "From", ""));
+        options.ResultFolder = (std::filesystem::path(install) / "ReportServer" / "results").string();
+    }
+    return options;
+}
+
+bool JobRunner::RunOne() { return RunJobs(1, 1) > 0; }
+
+int JobRunner::RunDue() { return RunJobs(std::numeric_limits<int>::max(), static_cast<int>(slots_.size())); }
+
+// Claims Count jobs at most (one statement); Claimed: how many the store gave. A claim that waited
+// long for the database's lock was written with a lease that is mostly over: it is renewed before
+// its module starts, or left to the next runner.
+std::vector<JobClaim> JobRunner::ClaimUpTo(int count, int* claimed) {
+    const auto asked = SteadyClock::now();
+    std::vector<JobClaim> claims = store_.ClaimMany(NextOwner(), Now(), options_.Lease, count);
+    *claimed = static_cast<int>(claims.size());
+    if (claims.empty() || SteadyClock::now() - asked <= Seconds(options_.Lease * 0.1)) return claims;
+    std::vector<JobClaim> kept;
+    for (JobClaim& claim : claims) {
+        bool renewed = false;
+        try {
+            renewed = store_.Heartbeat(claim, Now(), options_.Lease);
+        } catch (const std::exception& e) {
+            Log(std::string("heartbeat failed: ") + e.what());
+        }
+        if (renewed) kept.push_back(std::move(claim));
+        else Log("job " + claim.Job.Number + ": its claim could not be renewed in time; not run by " + claim.Owner);
+    }
+    return kept;
+}
+
+int JobRunner::RunJobs(int most, int width) {
+    int taken = 0;
+    bool more = true;  // the queue may hold due jobs
+    for (;;) {
+        const bool stopping = options_.Stop && *options_.Stop;
+        int busy = 0;
+        for (int i = 0; i < width; ++i) busy += slots_[i]->Busy ? 1 : 0;
+        if (more && !stopping && taken < most && busy < width) {
+            const int wanted = std::min(width - busy, most - taken);
+            int claimed = 0;
+            const auto claimedAt = SteadyClock::now();
+            std::vector<JobClaim> claims = ClaimUpTo(wanted, &claimed);
+            taken += claimed;
+            if (claimed < wanted) more = false;
+            for (const JobClaim& claim : claims) {
+                for (int i = 0; i < width; ++i) {
+                    if (slots_[i]->Busy) continue;
+                    Start(*slots_[i], claim, claimedAt);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (busy == 0) {
+            if (!more || stopping || taken >= most) break;
+            continue;
+        }
+        // Sleeps until an answer, the end of a module process, a heartbeat or a time-out is due.
+        std::vector<pollfd> watched;
+        std::vector<RunSlot*> of;
+        auto until = SteadyClock::time_point::max();
+        bool look = false;  // a module process without a process handle: look at it often
+        for (int i = 0; i < width; ++i) {
+            RunSlot& slot = *slots_[i];
+            if (!slot.Busy) continue;
+            until = std::min({until, slot.NextHeartbeat, slot.Started + Seconds(options_.JobTimeout)});
+            watched.push_back({slot.Worker.Socket, POLLIN, 0});
+            of.push_back(&slot);
+            if (slot.Worker.ProcessFd >= 0) {
+                watched.push_back({slot.Worker.ProcessFd, POLLIN, 0});
+                of.push_back(&slot);
+            } else {
+                look = true;
+            }
+        }
+        // A slot free: a job queued meanwhile is taken at once.
+        const int wakeFd = options_.WakeFd && busy < width && !stopping && taken < most ? options_.WakeFd() : -1;
+        const bool wakeable = wakeFd >= 0;
+        if (wakeable) {
+            watched.push_back({wakeFd, POLLIN, 0});
+            of.push_back(nullptr);
+        }
+        double wait = std::chrono::duration<double>(until - SteadyClock::now()).count();
+        if (look) wait = std::min(wait, 0.05);
+        // At most a second between looks: the watchdog may have stopped a module meanwhile.
+        wait = std::clamp(wait, 0.0, 1.0);
+        const int ready = poll(watched.data(), watched.size(), static_cast<int>(wait * 1000) + 1);
+        if (ready < 0 && errno != EINTR) usleep(1000);
+        if (wakeable && (watched.back().revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+            if (options_.TakeWake) options_.TakeWake();
+            more = true;
+        }
+        for (int i = 0; i < width; ++i) {
+            RunSlot& slot = *slots_[i];
+            if (!slot.Busy) continue;
+            bool readable = false;
+            for (std::size_t k = 0; k < watched.size(); ++k)
+                if (of[k] == &slot && watched[k].fd == slot.Worker.Socket && (watched[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                    readable = true;
+            if (Step(slot, readable)) more = true;  // a slot is free: jobs may have come meanwhile
+        }
+    }
+    return taken;
+}
+
+bool JobRunner::Start(RunSlot& slot, const JobClaim& claim, SteadyClock::time_point claimedAt) {
+    Log("job " + claim.Job.Number + " started (" + claim.Owner + ")");
+    slot.Prep = Prepare(claim);
+    if (slot.Prep.Concluded) {
+        Conclude(claim, slot.Prep.Outcome, false, slot.Prep.LeftFile);
+        return true;
+    }
+    if (slot.Prep.Left) {
+        Conclude(claim, Complete(slot.Prep, *slot.Prep.Left), false, slot.Prep.LeftFile);
+        return true;
+    }
+    // The slot's module process takes the job; one that has ended since its last job (or cannot
+    // take it) is replaced once.
+    const std::string frame = FrameAnswer(WriteVariant(
+        Variant::ArrayOf({Variant(slot.Prep.ModulePath), slot.Prep.Params, Variant(slot.Prep.ResultFile)})));
+    std::string refused;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (slot.Worker.Pid > 0 && WorkerEnded(slot.Worker)) StopWorker(slot.Worker);
+        if (slot.Worker.Pid <= 0) {
+            std::vector<int> others;
+            for (const auto& other : slots_) {
+                if (other.get() == &slot || other->Worker.Pid <= 0) continue;
+                others.push_back(other->Worker.Socket);
+                if (other->Worker.ProcessFd >= 0) others.push_back(other->Worker.ProcessFd);
+            }
+            refused = StartWorker(slot.Worker, others);
+            if (!refused.empty()) break;
+        }
+        __atomic_store_n(slot.Worker.Answering, 0, __ATOMIC_SEQ_CST);
+        if (SendJob(slot.Worker, frame)) {
+            refused.clear();
+            break;
+        }
+        refused = "the module process could not take the job";
+        StopWorker(slot.Worker);
+    }
+    if (!refused.empty()) {
+        ModuleResult failed;
+        failed.Failure = refused;
+        Conclude(claim, Complete(slot.Prep, failed), false, slot.Prep.LeftFile);
+        return true;
+    }
+    slot.Busy = true;
+    slot.Claim = claim;
+    slot.Answer.clear();
+    slot.Started = SteadyClock::now();
+    slot.NextHeartbeat = slot.Started + Seconds(options_.HeartbeatEvery);
+    watchdog_->Arm(slot.Index, slot.Worker.Pid, claimedAt + Seconds(options_.Lease * 0.8), slot.Worker.Answering);
+    return false;
+}
+
+bool JobRunner::Step(RunSlot& slot, bool readable) {
+    WorkerProcess& worker = slot.Worker;
+    auto readAnswer = [&] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(worker.Socket, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            slot.Answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    };
+    if (readable) readAnswer();
+    std::optional<std::string> message = UnframeAnswer(slot.Answer);
+    // What the module process wrote before it ended, without waiting for an end of the socket
+    // that a child of the module may still hold.
+    const bool ended = !message && WorkerEnded(worker);
+    if (ended) {
+        readAnswer();
+        message = UnframeAnswer(slot.Answer);
+    }
+    ModuleResult result;
+    bool over = false, timedOut = false, stop = ended;
+    if (message) {
+        over = true;
+        try {
+            result = ResultOf(*message);
+            // What the module left running ends with the run, and with it this module process.
+            if (result.LeftBehind) stop = true;
+        } catch (const Exception&) {
+            message.reset();
+            stop = true;
+        }
+    } else if (ended) {
+        over = true;
+    } else if (watchdog_->Fired(slot.Index)) {
+        over = true;
+        result.LeaseLost = true;
+        stop = true;
+    } else if (SteadyClock::now() >= slot.Started + Seconds(options_.JobTimeout)) {
+        over = timedOut = stop = true;
+    } else if (SteadyClock::now() >= slot.NextHeartbeat) {
+        const auto sent = SteadyClock::now();
+        bool kept = false, failed = false;
+        try {
+            kept = store_.Heartbeat(slot.Claim, Now(), options_.Lease);
+        } catch (const std::exception& e) {
+            failed = true;
+            Log(std::string("heartbeat failed: ") + e.what());
+        }
+        // A heartbeat the database could not take while the module writes its answer: the answer
+        // is awaited (the watchdog still bounds it by the lease).
+        if (failed && __atomic_load_n(worker.Answering, __ATOMIC_SEQ_CST) && !watchdog_->Fired(slot.Index)) {
+            slot.NextHeartbeat = SteadyClock::now() + Seconds(options_.HeartbeatEvery);
+        } else if (!kept || watchdog_->Fired(slot.Index)) {
+            over = stop = true;
+            result.LeaseLost = true;
+        } else {
+            watchdog_->Renewed(slot.Index, sent + Seconds(options_.Lease * 0.8));
+            slot.NextHeartbeat = SteadyClock::now() + Seconds(options_.HeartbeatEvery);
+        }
+    }
+    if (!over) return false;
+    // On every way out but a plain answer: the module process and whatever it started end.
+    const bool fired = watchdog_->Disarm(slot.Index);
+    int wstatus = 0;
+    if (stop) wstatus = StopWorker(worker);
+    if (!message && fired) result.LeaseLost = true;
+    slot.Busy = false;
+    if (!message && !result.LeaseLost) {
+        if (timedOut) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", options_.JobTimeout);
+            result.Failure = std::string("the server module did not finish within ") + limit + " s; its process was stopped";
+        } else if (WIFSIGNALED(wstatus)) {
+            const int sig = WTERMSIG(wstatus);
+            result.Failure = "the server module crashed (signal " + std::to_string(sig) + ", " + strsignal(sig) + ")";
+        } else {
+            result.Failure = "the server module process ended without a result (exit code " +
+                             std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1) + ")";
+        }
+    }
+    Conclude(slot.Claim, Complete(slot.Prep, result), result.LeaseLost, slot.Prep.LeftFile);
+    return true;
+}
+
+void JobRunner::Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const std::string& leftFile) {
+    if (stopped) {
+        // The module was killed and collected: the claim goes back, and the job runs again.
+        try {
+            store_.Release(claim, Now());
+        } catch (const std::exception& e) {
+            Log("job " + claim.Job.Number + ": the claim could not be given back (" + e.what() +
+                "); it is due again when its lease ends");
+        }
+        Log("job " + claim.Job.Number + ": " + outcome.Detail);
+        return;
+    }
+    if (!Record(claim, outcome, leftFile)) return;
+    Log("job " + claim.Job.Number + (outcome.Ok ? " done: " : " failed: ") + outcome.Detail);
+}
+
+// Records the outcome while the claim is this runner's: a database that is busy or away for a
+// moment is tried again (the lease kept alive meanwhile), as a run that happened must not be run
+// again for want of its record.
+bool JobRunner::Record(const JobClaim& claim, const RunOutcome& outcome, const std::string& leftFile) {
+    const std::string own =
+        options_.ResultFolder.empty()
+            ? std::string()
+            : ResultFile(options_.ResultFolder, claim.Job.Number, claim.Job.RunCount + 1, claim.Generation);
+    auto forget = [&] {
+        std::error_code ignored;
+        if (!own.empty()) std::filesystem::remove(own, ignored);
+        if (!leftFile.empty()) std::filesystem::remove(leftFile, ignored);
+    };
+    auto renewed = std::chrono::steady_clock::now() - Seconds(options_.HeartbeatEvery);
+    double backoff = 0.05;
+    for (;;) {
+        try {
+            if (store_.Finish(claim, outcome, Now())) {
+                forget();
+                return true;
+            }
+            forget();
+            Log("job " + claim.Job.Number + ": the result of this run was not recorded; the job was cancelled or "
+                "taken over by another runner meanwhile");
+            return false;
+        } catch (const std::exception& e) {
+            Log("job " + claim.Job.Number + ": the result cannot be recorded yet: " + e.what());
+        }
+        usleep(static_cast<useconds_t>(backoff * 1e6));
+        backoff = std::min(backoff * 2, 1.0);
+        try {
+            const auto sent = std::chrono::steady_clock::now();
+            if (!store_.Heartbeat(claim, Now(), options_.Lease)) {
+                forget();
+                return false;
+            }
+            renewed = sent;
+        } catch (const std::exception&) {
+        }
+        if (std::chrono::steady_clock::now() - renewed > Seconds(options_.Lease * 0.8)) {
+            // The claim lapses now; the answer stays in the result folder for the runner that
+            // takes the job over.
+            Log("job " + claim.Job.Number + ": the result was not recorded; the lease ended meanwhile");
+            return false;
+        }
+    }
 }
 
 int JobRunner::DeliverMail() {
@@ -789,3 +1055,4 @@ std::vector<std::string> OutputFilesOf(const std::string& statusText) {
 }
 
 }  // namespace znp::report
+

@@ -12,6 +12,12 @@
 // it runs longer than the job time-out (its process is killed, so a hanging module does not keep
 // the runner from the other jobs).
 //
+// A runner keeps one module process per slot (RunnerOptions::Jobs): it loads each module once and
+// runs the jobs it is sent one after another, so a job costs no process start and no loading. A
+// module process that crashes, hangs or is stopped costs only itself: the runner records that job
+// as before and starts a new process for the slot's next job. A module that leaves processes of its
+// own behind ends its module process with the run.
+//
 // A module process never outlives its runner's claim: it runs in a process group of its own that
 // the runner kills on every way out of a run; it dies with its runner (a parent-death signal that
 // kills its group); and a watchdog kills it before the lease could lapse when heartbeats stop
@@ -26,6 +32,7 @@
 #include <csignal>
 #include <thread>  // std::chrono's clocks; <chrono> itself does not build for the CP936 character set
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +47,7 @@ struct RunnerOptions {
     double HeartbeatEvery = 10;    // seconds between heartbeats while a module runs
     int MaxAttempts = 3;           // runners that may die on one run before it is given up
     double JobTimeout = 3600;      // seconds a module may run before its process is killed
+    int Jobs = 1;                  // jobs run at once (slots, each with its module process)
     // Folders searched for "<program>S.DLL"; empty: the work folders of the server settings.
     std::vector<std::string> ModuleFolders;
     // The mail server ("smtp://host:port") and sender; no server: the outbox is the record.
@@ -49,6 +57,10 @@ struct RunnerOptions {
     // Where module processes leave their answers for a runner that takes over ("" for none).
     std::string ResultFolder;
     std::function<double()> Clock;  // seconds since 1970; the system clock when empty
+    // While jobs run and a slot is free: readable when a job may have been queued (RunnerWakeup's
+    // Fd), and what takes those wake-ups; none or -1: new jobs wait until a slot's job ends.
+    std::function<int()> WakeFd;
+    std::function<void()> TakeWake;
     // Set from a signal handler: stop after the job that is running.
     volatile std::sig_atomic_t* Stop = nullptr;
 };
@@ -56,13 +68,21 @@ struct RunnerOptions {
 // Sends one notification; "" when delivered, otherwise the reason.
 using MailSender = std::function<std::string(const OutboxRecord&)>;
 
+struct RunSlot;
+class SlotWatchdog;
+struct PreparedRun;
+
 class JobRunner {
 public:
     JobRunner(JobStore& store, RunnerOptions options);
+    // Ends the module processes (their process groups).
+    ~JobRunner();
+    JobRunner(const JobRunner&) = delete;
+    JobRunner& operator=(const JobRunner&) = delete;
 
     // Claims and runs one due job; false when none was due.
     bool RunOne();
-    // Runs due jobs until none is due (or Stop is set); answers how many ran.
+    // Runs due jobs until none is due (or Stop is set), up to Jobs at once; answers how many ran.
     int RunDue();
     // Delivers the mails that are due, claiming one notice at a time, so that several runners
     // deliver each notice once; answers how many were sent. A failure keeps the record and tries
@@ -79,16 +99,24 @@ private:
     JobStore& store_;
     RunnerOptions options_;
     long claims_ = 0;
-    // Of the run in hand: when its claim was asked for, whether the run was stopped (its claim
-    // lost), and the answer file of an earlier claim it records.
-    std::chrono::steady_clock::time_point claimedAt_;
-    bool stopped_ = false;
-    std::string leftResult_;
+    std::vector<std::unique_ptr<RunSlot>> slots_;
+    std::unique_ptr<SlotWatchdog> watchdog_;
+    bool resultFolderMade_ = false;
+    std::string codePage_;  // the installation's interface code page, and when it was read
+    std::chrono::steady_clock::time_point codePageAt_;
 
     double Now() const;
     std::string NextOwner();
-    RunOutcome Run(const JobClaim& claim);
-    bool Record(const JobClaim& claim, const RunOutcome& outcome);
+    // Claims up to Most jobs and runs them, Width at a time; answers how many were claimed.
+    int RunJobs(int most, int width);
+    std::vector<JobClaim> ClaimUpTo(int count, int* claimed);
+    // Starts a claimed job in Slot; true when it ended at once (no module to run).
+    bool Start(RunSlot& slot, const JobClaim& claim, std::chrono::steady_clock::time_point claimedAt);
+    // Looks after a running job (its answer, its process, heartbeat, time-out); true when it ended.
+    bool Step(RunSlot& slot, bool readable);
+    PreparedRun Prepare(const JobClaim& claim);
+    void Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const std::string& leftFile);
+    bool Record(const JobClaim& claim, const RunOutcome& outcome, const std::string& leftFile);
 };
 
 // Reads a recipient list (the XML of a request's notification element); an empty list for "",

@@ -134,6 +134,12 @@ RunnerWakeup::RunnerWakeup(const std::string& databasePath, const std::string& c
 
 RunnerWakeup::~RunnerWakeup() = default;
 
+int RunnerWakeup::Fd() const {
+    if (listener_) return listener_->Fd();
+    if (socket_) return socket_->Fd();
+    return -1;
+}
+
 bool RunnerWakeup::Wait(double seconds) {
     if (listener_) return listener_->Wait(seconds);
     if (socket_) return socket_->Wait(seconds);

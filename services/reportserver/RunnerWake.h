@@ -69,6 +69,9 @@ public:
     bool Valid() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
     bool Wait(double seconds);
+    // What becomes readable when a wake-up comes (-1 when nothing does): a runner running jobs
+    // with a slot free polls it beside its module processes, then takes the wake-ups with Wait(0).
+    int Fd() const;
 
 private:
     std::unique_ptr<WakeSocket> socket_;

@@ -179,6 +179,9 @@ public:
     // one arrived. Reads every notification that is waiting. A connection that was lost is made
     // again, and that counts as a wake-up: notifications sent meanwhile are gone.
     bool Wait(double seconds);
+    // The connection's socket, readable when a notification may have come (-1 while there is no
+    // connection): for a runner that sleeps on more than the channel.
+    int Fd() const;
 
 private:
     class Impl;

@@ -353,6 +353,8 @@ public:
     }
     ~Impl() { PQfinish(conn_); }
 
+    int Fd() const { return conn_ ? PQsocket(conn_) : -1; }
+
     bool Wait(double seconds) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return Reopen(seconds);
         if (Drain()) return true;
@@ -409,5 +411,6 @@ Listener::Listener(const std::string& location, const std::string& channel)
     : impl_(std::make_unique<Impl>(location, channel)) {}
 Listener::~Listener() = default;
 bool Listener::Wait(double seconds) { return impl_->Wait(seconds); }
+int Listener::Fd() const { return impl_->Fd(); }
 
 }  // namespace znp::storage

@@ -8,7 +8,9 @@
 //
 // Every run appends "<job> <report number>" to "<ZNP_INSTALL>/starts.log" first, and holds a lock
 // on "<ZNP_INSTALL>/Reports/<job>.lock" while it runs: a run that finds it held (the same job
-// running twice at once) appends the job to "<ZNP_INSTALL>/overlaps.log".
+// running twice at once) appends the job to "<ZNP_INSTALL>/overlaps.log"; the lock goes when the
+// run ends, however it ends. Every load of the module appends its process id to
+// "<ZNP_INSTALL>/loads.log".
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -37,6 +39,20 @@ void Append(const std::string& path, const std::string& line) {
     }
 }
 
+// Counts the loads of the module: a module process that stays loads it once.
+__attribute__((constructor)) void CountLoad() {
+    const char* install = getenv("ZNP_INSTALL");
+    Append(std::string(install ? install : "/tmp") + "/loads.log", std::to_string(getpid()) + "\n");
+}
+
+// Held while a run goes on: a module process runs job after job.
+struct HeldLock {
+    int Fd;
+    ~HeldLock() {
+        if (Fd >= 0) close(Fd);
+    }
+};
+
 class TestController : public znp::TSvrController {
 public:
     void Run(const znp::Variant& params) override {
@@ -47,9 +63,9 @@ public:
         const std::string report = znp::VarToStr(params[8]);
         Append(install + "/starts.log", job + " " + report + "\n");
         std::filesystem::create_directories(install + "/Reports");
-        // Kept open (and locked) until the process ends, however it ends.
-        const int lock = open((install + "/Reports/" + job + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
-        if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) Append(install + "/overlaps.log", job + "\n");
+        // Locked until the run ends (a crash: until the process ends).
+        const HeldLock lock{open((install + "/Reports/" + job + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
+        if (lock.Fd >= 0 && flock(lock.Fd, LOCK_EX | LOCK_NB) != 0) Append(install + "/overlaps.log", job + "\n");
         if (mode == "raise") {
             status_ = u"module status before failing";
             throw znp::Exception("TESTJ: no rows for these conditions");

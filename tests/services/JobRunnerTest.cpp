@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <thread>  // std::chrono's clocks; <chrono> itself does not build for the CP936 character set
 #include <set>
 
 #include "JobRunnerFixture.h"
@@ -85,6 +87,75 @@ TEST_P(JobRunnerOnEachStore, AModuleThatHangsIsStoppedAfterTheTimeOutAndTheNextJ
     EXPECT_EQ(Job(hanging).Status, status::kFailed);
     EXPECT_NE(Job(hanging).LastResult.find("did not finish within 0.5 s"), std::string::npos) << Job(hanging).LastResult;
     EXPECT_EQ(Job(next).Status, status::kDone);
+}
+
+// The module processes that loaded the test module, one line per load (its process id).
+static std::vector<std::string> Loads(const fs::path& installation) {
+    std::vector<std::string> pids;
+    std::istringstream log(ReadFile(installation / "loads.log"));
+    for (std::string pid; log >> pid;) pids.push_back(pid);
+    return pids;
+}
+
+// A runner's module process runs job after job with the module loaded once; a crash or a hang
+// costs that process and its job only, and the next job runs in a new one.
+TEST_P(JobRunnerOnEachStore, OneModuleProcessRunsJobAfterJobAndIsReplacedAfterACrashOrAHang) {
+    std::vector<std::string> first;
+    for (int i = 0; i < 25; ++i) first.push_back(Add(Request(i % 5 == 4 ? "raise" : "ok"), now_));
+    options_.JobTimeout = 0.5;
+    options_.HeartbeatEvery = 0.1;
+    JobRunner runner(*store_, options_);
+    EXPECT_EQ(runner.RunDue(), 25);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(Job(first[i]).Status, i % 5 == 4 ? status::kFailed : status::kDone) << i;
+    ASSERT_EQ(Loads(dir_).size(), 1u) << "the module was loaded again for a job";
+
+    const std::string crash = Add(Request("crash"), now_);
+    const std::string afterCrash = Add(Request("ok"), now_);
+    EXPECT_EQ(runner.RunDue(), 2);
+    EXPECT_EQ(Statuses(crash), (std::vector<std::string>{"Queued", "Running", "Failed"}));
+    EXPECT_NE(Job(crash).LastResult.find("crashed (signal 11"), std::string::npos) << Job(crash).LastResult;
+    EXPECT_EQ(Job(crash).RunCount, 1);
+    EXPECT_EQ(Job(afterCrash).Status, status::kDone);
+    const auto loads = Loads(dir_);
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_NE(loads[0], loads[1]);
+
+    const std::string hang = Add(Request("pause:20000"), now_);
+    const std::string afterHang = Add(Request("ok"), now_);
+    EXPECT_EQ(runner.RunDue(), 2);
+    EXPECT_NE(Job(hang).LastResult.find("did not finish within 0.5 s"), std::string::npos) << Job(hang).LastResult;
+    EXPECT_EQ(Statuses(hang), (std::vector<std::string>{"Queued", "Running", "Failed"}));
+    EXPECT_EQ(Job(afterHang).Status, status::kDone);
+    ASSERT_EQ(Loads(dir_).size(), 3u);
+    EXPECT_TRUE(GoneWithin(std::stoi(Loads(dir_)[1]), 1)) << "the module process that hung lives on";
+    EXPECT_FALSE(fs::exists(dir_ / "overlaps.log"));
+}
+
+// A module process ends with the runner that owns it, running or idle.
+TEST_P(JobRunnerOnEachStore, ModuleProcessesEndWithTheirRunner) {
+    Add(Request("ok"), now_);
+    {
+        JobRunner runner(*store_, options_);
+        EXPECT_TRUE(runner.RunOne());
+        ASSERT_EQ(Loads(dir_).size(), 1u);
+        EXPECT_FALSE(GoneWithin(std::stoi(Loads(dir_)[0]), 0.1)) << "an idle runner keeps its module process";
+    }
+    EXPECT_TRUE(GoneWithin(std::stoi(Loads(dir_)[0]), 1));
+}
+
+// Several jobs of one runner run at once, one per slot, each in its own module process.
+TEST_P(JobRunnerOnEachStore, ARunnerOfFourSlotsRunsFourJobsAtOnce) {
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 4; ++i) numbers.push_back(Add(Request("pause:800"), now_));
+    options_.Jobs = 4;
+    JobRunner runner(*store_, options_);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(runner.RunDue(), 4);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2400)) << "the jobs ran one by one";
+    for (const std::string& number : numbers) EXPECT_EQ(Job(number).Status, status::kDone) << number;
+    const auto loads = Loads(dir_);
+    EXPECT_EQ(std::set<std::string>(loads.begin(), loads.end()).size(), 4u);
 }
 
 TEST_P(JobRunnerOnEachStore, APeriodicJobMovesItsDatesWithEachOfThreeRuns) {
@@ -319,6 +390,40 @@ TEST_P(JobRunnerOnEachStore, TwoRunnersRacingFor200JobsRunEachExactlyOnce) {
         EXPECT_EQ(Job(number).RunCount, 1) << number;
     }
     EXPECT_EQ(runs.size(), numbers.size());
+}
+
+// Three serving runners of four slots each share a queue of short and crashing jobs: every job
+// runs once, none beside itself, and each module process loads the module once.
+TEST_P(JobRunnerOnEachStore, ThreeRunnersOfFourSlotsEachRunEveryJobExactlyOnce) {
+    std::vector<std::string> numbers, crashing;
+    for (int i = 0; i < 240; ++i) {
+        const bool crash = i % 60 == 59;
+        numbers.push_back(Add(Request(crash ? "crash" : i % 3 ? "ok" : "pause:5"), 1000));
+        if (crash) crashing.push_back(numbers.back());
+    }
+    std::vector<pid_t> runners;
+    for (int i = 0; i < 3; ++i) runners.push_back(Spawn(Runner({"--serve", "--jobs", "4", "--poll", "0.2"})));
+    auto ended = [&] {
+        for (const std::string& number : numbers)
+            if (Job(number).Status != status::kDone && Job(number).Status != status::kFailed) return false;
+        return true;
+    };
+    for (int i = 0; i < 600 && !ended(); ++i) usleep(50000);
+    for (pid_t pid : runners) kill(pid, SIGTERM);
+    for (pid_t pid : runners) EXPECT_EQ(Wait(pid), 0);
+    std::map<std::string, int> runs;
+    std::istringstream log(ReadFile(dir_ / "runs.log"));
+    for (std::string job, report; log >> job >> report;) ++runs[job];
+    for (const std::string& number : numbers) {
+        const bool crash = std::find(crashing.begin(), crashing.end(), number) != crashing.end();
+        EXPECT_EQ(runs[number], crash ? 0 : 1) << number;
+        EXPECT_EQ(Job(number).Status, crash ? status::kFailed : status::kDone) << number;
+        EXPECT_EQ(Job(number).RunCount, 1) << number;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "overlaps.log")) << ReadFile(dir_ / "overlaps.log");
+    const auto loads = Loads(dir_);
+    EXPECT_EQ(std::set<std::string>(loads.begin(), loads.end()).size(), loads.size()) << "a process loaded the module twice";
+    EXPECT_LE(loads.size(), 12u + crashing.size());
 }
 
 TEST_P(JobRunnerOnEachStore, AJobOfARunnerKilledMidJobIsTakenUpAfterItsLease) {

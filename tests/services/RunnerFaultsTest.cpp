@@ -495,6 +495,10 @@ TEST_F(RunnerFaultsOnSqlite, OptionValuesThatAreNoFiniteNumberInRangeAreRefused)
             EXPECT_EQ(Wait(runner), 2) << option << " " << value;
         }
     EXPECT_EQ(Wait(Spawn({KV_REPORTD, "--once", "--lease", "2.5", "--job-timeout", "60"})), 0);
+    // The number of jobs at once: a whole number from 1 to 64.
+    for (const char* value : {"0", "-1", "65", "2.5", "+3", " 3", "3x", "", "99999999999999999999"})
+        EXPECT_EQ(Wait(Spawn({KV_REPORTD, "--once", "--jobs", value})), 2) << "--jobs " << value;
+    for (const char* value : {"1", "64"}) EXPECT_EQ(Wait(Spawn({KV_REPORTD, "--once", "--jobs", value})), 0) << value;
 }
 
 // A serving runner started while its database cannot be opened waits for it and then serves;
