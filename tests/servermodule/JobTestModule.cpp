@@ -80,7 +80,9 @@ public:
         if (mode.rfind("sleep-once:", 0) == 0) {
             const std::string marker = mode.substr(11);
             if (!std::filesystem::exists(marker)) {
-                std::ofstream(marker) << getpid() << "\n";
+                // Whole or not at all: a test that sees the marker reads the process id at once.
+                std::ofstream(marker + ".part") << getpid() << "\n";
+                std::filesystem::rename(marker + ".part", marker);
                 sleep(30);
             }
         }
