@@ -76,6 +76,9 @@ protected:
     }
     httplib::Result Get(const std::string& path, const std::string& user = "", const std::string& password = "") {
         httplib::Client client(host_, port_);
+        // The first sort or search of a million rows reads the whole file: on a busy machine that
+        // can take longer than the client's usual five seconds. Paging is timed on its own.
+        client.set_read_timeout(60, 0);
         if (!user.empty()) client.set_basic_auth(user, password);
         return client.Get(path);
     }
