@@ -114,7 +114,7 @@ bool TfrmBaseGene::Setup(const Variant& hostParams) {
         ReservedCount = 1;
         MessageIdLog.clear();
         MessageTextLog.clear();
-        if (edPrintDate) edPrintDate->SetText("");
+        edPrintDate->SetText("");
         PassedParams = Variant::Null();
         PassedByName = true;
         AutoRunReady = false;
@@ -141,12 +141,10 @@ bool TfrmBaseGene::Setup(const Variant& hostParams) {
             return true;
         }
 
-        if (MainMidas) {
-            MainMidas->Close();
-            if (ConfigureConnection()) {
-                BeforeConnect(MainMidas);
-                if (!MainMidas->ServerName.empty()) ObtainServerObject();
-            }
+        MainMidas->Close();
+        if (ConfigureConnection()) {
+            BeforeConnect(MainMidas);
+            if (!MainMidas->ServerName.empty()) ObtainServerObject();
         }
         if (!ServerObject.IsObject()) {
             ShowMessageId("E;000006");
@@ -222,7 +220,7 @@ void TfrmBaseGene::FormShow(TObject* sender) {
     }
     // English puts a blank between a word and a bracket.
     SetCaption(caption + (UICodePage() == "437" ? " [" : "[") + VersionText + "]");
-    if (pgOption && pgOption->PageCount() > 0) {
+    if (pgOption->PageCount() > 0) {
         pgOption->SetActivePageIndex(0);
         pgOptionChange(pgOption);
     }
@@ -261,7 +259,7 @@ void TfrmBaseGene::RunWithParams(const Variant& p) {
     }
     if (mode > 2 && checked)
         AutoExecute(mode);
-    else if (AutoRunReady && btnOk)
+    else if (AutoRunReady)
         btnOk->Click();
 }
 
@@ -275,7 +273,7 @@ void TfrmBaseGene::FormDestroy(TObject*) {
     F2Window = Variant();
     Validator = Variant();
     Counter = Variant();
-    if (MainMidas && !LocalServer) MainMidas->Close();
+    if (!LocalServer) MainMidas->Close();
     ServerObject = Variant();
     Manager = Variant();
     DateEnvironment.reset();

@@ -58,7 +58,6 @@ const TfrmBaseGene::TSchemeNameFault* TfrmBaseGene::SchemeNameFault(const std::s
 }
 
 void TfrmBaseGene::BuildSchemeColumns() {
-    if (!lstCondition) return;
     lstCondition->ClearColumns();
     // A width of -2 fits the column to its header.
     TListColumn* name = lstCondition->AddColumn(SchemeText("sProjectName", "方案名称"), -2);
@@ -68,7 +67,7 @@ void TfrmBaseGene::BuildSchemeColumns() {
 }
 
 bool TfrmBaseGene::LoadSchemeList() {
-    if (!ServerObject.IsObject() || !lstCondition || !ClientDataSet1) return false;
+    if (!ServerObject.IsObject()) return false;
     const TViewStyle style = lstCondition->ViewStyle;
     lstCondition->BeginUpdate();
     // The user's view comes back in every case, the update ends in every case.
@@ -141,16 +140,16 @@ void TfrmBaseGene::btnInsertClick(TObject*) {
     // Leaving the current control runs its exit check; a failed check ends the save silently. A
     // failure left over from an earlier check must not end this save.
     CheckFailed = false;
-    if (lstCondition && lstCondition->CanFocus()) lstCondition->SetFocus();
+    if (lstCondition->CanFocus()) lstCondition->SetFocus();
 }
 
 bool TfrmBaseGene::FindSchemeRecord(const std::string& caption) {
-    if (!ClientDataSet1 || !ClientDataSet1->Active()) return false;
+    if (!ClientDataSet1->Active()) return false;
     return ClientDataSet1->FindKey({Variant(UIToDB(caption)), Variant(UserId), Variant(ProgramId)});
 }
 
 void TfrmBaseGene::btnOpenClick(TObject*) {
-    TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
+    TListItem* item = lstCondition->Selected();
     if (!item || !FindSchemeRecord(item->Caption())) return;
     const std::string keys = VarToStr(ClientDataSet1->FieldByName("SCONDITION").Value());
     const std::string values = DBToUI(VarToStr(ClientDataSet1->FieldByName("VCONDITION").Value()));
@@ -159,7 +158,7 @@ void TfrmBaseGene::btnOpenClick(TObject*) {
 }
 
 void TfrmBaseGene::btnDeleteClick(TObject*) {
-    TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
+    TListItem* item = lstCondition->Selected();
     if (!item) return;
     const std::string caption = item->Caption();
     const std::string question = SchemeText("sDeleteProj", "确实要删除此方案吗？") + caption;
