@@ -21,8 +21,8 @@ const ClassInfo& TZNForm::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TZNForm", &TForm::StaticClass());
         c.Creatable<TZNForm>();
-        c.ComponentField("ZnConverter", &TZNForm::ZnConverter);
-        c.ComponentField("LangController", &TZNForm::LangController);
+        using Self = TZNForm;
+        KV_ZNFORM_CONTROLS(ZNP_PUBLISH_CONTROL)
         c.Method("FormCreate", &TZNForm::FormCreate);
         c.Method("FormShow", &TZNForm::FormShow);
         return c;
@@ -69,45 +69,39 @@ void TZNForm::FormShow(TObject*) {
 
 void TZNForm::ConvertUI() {
     if (Converted) return;
-    if (ZnConverter) ZnConverter->ConvertForm(*this, true);
+    ZnConverter->ConvertForm(*this, true);
     Converted = true;
 }
 
 TModalResult TZNForm::ShowMessageBox(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
-    if (ZnConverter) return ZnConverter->ShowMessageBox(text, type, buttons);
-    MessageBoxRequest request;
-    request.Text = text;
-    request.Caption = Caption();
-    request.Type = type;
-    request.Buttons = buttons;
-    return Application().Dialogs().ShowMessageBox(request);
+    return ZnConverter->ShowMessageBox(text, type, buttons);
 }
 
-std::string TZNForm::SystemCodePage() const { return ZnConverter ? ZnConverter->SystemCodePage() : AnsiCodePage(); }
-std::string TZNForm::UICodePage() const { return ZnConverter ? ZnConverter->UICodePage() : AnsiCodePage(); }
-int TZNForm::UIConvertKind() const { return ZnConverter ? ZnConverter->UIConvertKind() : 0; }
-int TZNForm::DBConvertKind() const { return ZnConverter ? ZnConverter->DBConvertKind() : 0; }
+std::string TZNForm::SystemCodePage() const { return ZnConverter->SystemCodePage(); }
+std::string TZNForm::UICodePage() const { return ZnConverter->UICodePage(); }
+int TZNForm::UIConvertKind() const { return ZnConverter->UIConvertKind(); }
+int TZNForm::DBConvertKind() const { return ZnConverter->DBConvertKind(); }
 
-Variant TZNForm::ToUI(const Variant& value) const { return ZnConverter ? ZnConverter->ToUI(value) : value; }
-Variant TZNForm::FromUI(const Variant& value) const { return ZnConverter ? ZnConverter->FromUI(value) : value; }
-Variant TZNForm::DBToUI(const Variant& value) const { return ZnConverter ? ZnConverter->DBToUI(value) : value; }
-Variant TZNForm::UIToDB(const Variant& value) const { return ZnConverter ? ZnConverter->UIToDB(value) : value; }
+Variant TZNForm::ToUI(const Variant& value) const { return ZnConverter->ToUI(value); }
+Variant TZNForm::FromUI(const Variant& value) const { return ZnConverter->FromUI(value); }
+Variant TZNForm::DBToUI(const Variant& value) const { return ZnConverter->DBToUI(value); }
+Variant TZNForm::UIToDB(const Variant& value) const { return ZnConverter->UIToDB(value); }
 
 std::string TZNForm::ToUI(const std::string& text) const { return VarToStr(ToUI(Variant(text))); }
 std::string TZNForm::FromUI(const std::string& text) const { return VarToStr(FromUI(Variant(text))); }
 std::string TZNForm::DBToUI(const std::string& text) const { return VarToStr(DBToUI(Variant(text))); }
 std::string TZNForm::UIToDB(const std::string& text) const { return VarToStr(UIToDB(Variant(text))); }
 Variant TZNForm::DBToProgram(const Variant& value) const {
-    if (!ZnConverter || ZnConverter->DBCodePage() != "950") return value;
+    if (ZnConverter->DBCodePage() != "950") return value;
     return ZnConverter->ConvertText(1, value);
 }
 
 std::string TZNForm::GBToBig5Text(const std::string& text) const {
-    return ZnConverter ? ZnConverter->GBToBig5(text) : text;
+    return ZnConverter->GBToBig5(text);
 }
 
 void TZNForm::ApplyLangPacks(TComponent* target) {
-    if (!target || !LangController) return;
+    if (!target) return;
     // The class names from the platform's form class (exclusive) down to Target's own class:
     // packs of derived classes are applied last and so win.
     // A form shown for the first time is converted to the interface's code page only after its
@@ -141,7 +135,7 @@ void TZNForm::ApplyLangPacks(TComponent* target) {
 void TZNForm::GetLangText(const std::string& section, const std::string& key, std::string& text, bool convertDefault,
                           const std::string& defaultText) {
     const std::string fallback = convertDefault ? ToUI(defaultText) : defaultText;
-    text = ReadLangText(LangController ? LangController->DesignType : TDesignType::dtClient, section, key, fallback);
+    text = ReadLangText(LangController->DesignType, section, key, fallback);
 }
 
 }  // namespace znp

@@ -29,8 +29,8 @@ public:
     explicit TZNForm(TComponent* owner);
 
     // Owned components of the stored form.
-    TCodeConverter* ZnConverter = nullptr;
-    TZnLangController* LangController = nullptr;
+#define KV_ZNFORM_CONTROLS(X) X(TCodeConverter, ZnConverter) X(TZnLangController, LangController)
+    KV_ZNFORM_CONTROLS(ZNP_DECLARE_CONTROL)
 
     // The form has been converted to the user-interface code page (once only).
     bool Converted = false;
@@ -42,8 +42,7 @@ public:
     // The converter's message box: in the interface's font, captioned by this form.
     TModalResult ShowMessageBox(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
-    // The converter's code pages and kinds (the machine's code page and no conversion when the
-    // form has no converter).
+    // The converter's code pages and kinds.
     std::string SystemCodePage() const;
     std::string UICodePage() const;
     int UIConvertKind() const;

@@ -1,7 +1,8 @@
 // Every registered stored form reads, and every name a form level relies on resolves: its
 // published component fields, the event handlers bound to it, and the field-name lists its
-// levels set (date fields, required fields, the last controls of its pages). A misspelt name in
-// a form file or a list would otherwise leave a field null or a check silently skipped.
+// levels set (date fields, required fields, the last controls of its pages). Creating a form
+// already refuses a held control its stored forms lack; a misspelt name in a list would otherwise
+// leave a check silently skipped.
 #include <gtest/gtest.h>
 
 #include <any>

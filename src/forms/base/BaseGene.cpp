@@ -113,7 +113,7 @@ bool TfrmBaseGene::Setup(const Variant& hostParams) {
         Host.Counter = Variant();
         Conditions.ReservedCount = 1;
         Messages.Clear();
-        if (edPrintDate) edPrintDate->SetText("");
+        edPrintDate->SetText("");
         HostRun.PassedParams = Variant::Null();
         HostRun.PassedByName = true;
         HostRun.AutoRunReady = false;
@@ -140,12 +140,10 @@ bool TfrmBaseGene::Setup(const Variant& hostParams) {
             return true;
         }
 
-        if (MainMidas) {
-            MainMidas->Close();
-            if (ConfigureConnection()) {
-                BeforeConnect(MainMidas);
-                if (!MainMidas->ServerName.empty()) ObtainServerObject();
-            }
+        MainMidas->Close();
+        if (ConfigureConnection()) {
+            BeforeConnect(MainMidas);
+            if (!MainMidas->ServerName.empty()) ObtainServerObject();
         }
         if (!Host.ServerObject.IsObject()) {
             ShowMessageId("E;000006");
@@ -221,7 +219,7 @@ void TfrmBaseGene::FormShow(TObject* sender) {
     }
     // English puts a blank between a word and a bracket.
     SetCaption(caption + (UICodePage() == "437" ? " [" : "[") + Program.VersionText + "]");
-    if (pgOption && pgOption->PageCount() > 0) {
+    if (pgOption->PageCount() > 0) {
         pgOption->SetActivePageIndex(0);
         pgOptionChange(pgOption);
     }
@@ -260,7 +258,7 @@ void TfrmBaseGene::RunWithParams(const Variant& p) {
     }
     if (mode > 2 && checked)
         AutoExecute(mode);
-    else if (HostRun.AutoRunReady && btnOk)
+    else if (HostRun.AutoRunReady)
         btnOk->Click();
 }
 
@@ -274,7 +272,7 @@ void TfrmBaseGene::FormDestroy(TObject*) {
     Host.F2Window = Variant();
     Host.Validator = Variant();
     Host.Counter = Variant();
-    if (MainMidas && !Host.LocalServer) MainMidas->Close();
+    if (!Host.LocalServer) MainMidas->Close();
     Host.ServerObject = Variant();
     Host.Manager = Variant();
     Scheme.DateEnvironment.reset();

@@ -51,37 +51,39 @@ public:
     ~TfrmBaseGene() override;
 
     // --- Controls of the stored form -------------------------------------------------------
-    TPanel* pnlCondition = nullptr;
-    TLabel* lblCondition = nullptr;
-    TToolBar* ToolBar1 = nullptr;
-    TToolButton* btnInsert = nullptr;
-    TToolButton* btnOpen = nullptr;
-    TToolButton* btnDelete = nullptr;
-    TToolButton* ToolButton1 = nullptr;
-    TListView* lstCondition = nullptr;
-    TSplitter* Splitter1 = nullptr;
-    TExtPageControl* pgOption = nullptr;
-    TTabSheet* tsOption1 = nullptr;
-    TTabSheet* tsOption2 = nullptr;
-    TDBLabel* lblToday = nullptr;
-    TMaskEdit* edPrintDate = nullptr;
-    TF2Button* btnPrintDate = nullptr;
-    TPanel* Panel1 = nullptr;
-    TBitBtn* btnOk = nullptr;
-    TBitBtn* btnCancel = nullptr;
-    TPopupMenu* muOperation = nullptr;
-    TMenuItem* N2 = nullptr;
-    TMenuItem* N3 = nullptr;
-    TPopupMenu* mnList = nullptr;
-    TMenuItem* N7 = nullptr;
-    TMenuItem* N8 = nullptr;
-    TMenuItem* N9 = nullptr;
-    TMenuItem* N10 = nullptr;
-    TImageList* ImageList1 = nullptr;
-    TImageList* ImageList2 = nullptr;
-    TSocketConnection* MainMidas = nullptr;
-    TSimpleObjectBroker* ObjBroker = nullptr;
-    TwwClientDataSet* ClientDataSet1 = nullptr;
+#define KV_BASEGENE_CONTROLS(X)                                                                    \
+    X(TPanel, pnlCondition)                                                                        \
+    X(TLabel, lblCondition)                                                                        \
+    X(TToolBar, ToolBar1)                                                                          \
+    X(TToolButton, btnInsert)                                                                      \
+    X(TToolButton, btnOpen)                                                                        \
+    X(TToolButton, btnDelete)                                                                      \
+    X(TToolButton, ToolButton1)                                                                    \
+    X(TListView, lstCondition)                                                                     \
+    X(TSplitter, Splitter1)                                                                        \
+    X(TExtPageControl, pgOption)                                                                   \
+    X(TTabSheet, tsOption1)                                                                        \
+    X(TTabSheet, tsOption2)                                                                        \
+    X(TDBLabel, lblToday)                                                                          \
+    X(TMaskEdit, edPrintDate)                                                                      \
+    X(TF2Button, btnPrintDate)                                                                     \
+    X(TPanel, Panel1)                                                                              \
+    X(TBitBtn, btnOk)                                                                              \
+    X(TBitBtn, btnCancel)                                                                          \
+    X(TPopupMenu, muOperation)                                                                     \
+    X(TMenuItem, N2)                                                                               \
+    X(TMenuItem, N3)                                                                               \
+    X(TPopupMenu, mnList)                                                                          \
+    X(TMenuItem, N7)                                                                               \
+    X(TMenuItem, N8)                                                                               \
+    X(TMenuItem, N9)                                                                               \
+    X(TMenuItem, N10)                                                                              \
+    X(TImageList, ImageList1)                                                                      \
+    X(TImageList, ImageList2)                                                                      \
+    X(TSocketConnection, MainMidas)                                                                \
+    X(TSimpleObjectBroker, ObjBroker)                                                              \
+    X(TwwClientDataSet, ClientDataSet1)
+    KV_BASEGENE_CONTROLS(ZNP_DECLARE_CONTROL)
 
     // --- Published properties --------------------------------------------------------------
     TNotifyEvent OnDateFieldEnter() const { return onDateFieldEnter_; }

@@ -100,7 +100,7 @@ bool TfrmBaseGene::GetEnvironment(Variant& env, int) {
 bool TfrmBaseGene::GetConditionTexts(Variant& texts, int count) {
     Conditions.TextsCollected = true;
     try {
-        const std::string caption = lblToday ? lblToday->Caption() : std::string();
+        const std::string caption = lblToday->Caption();
         texts[count + Conditions.ReservedCount] = Variant::ArrayOf({Variant(caption), Variant("edPrintDate")});
         return true;
     } catch (const std::exception&) {
@@ -111,7 +111,7 @@ bool TfrmBaseGene::GetConditionTexts(Variant& texts, int count) {
 
 bool TfrmBaseGene::GetConditionValues(Variant& values, int count) {
     try {
-        const std::string text = edPrintDate ? edPrintDate->Text() : std::string();
+        const std::string text = edPrintDate->Text();
         const std::string trimmed = Trim(text);
         const std::string separator = DateSeparator();
         // A date that begins or ends with the separator was left half typed: it means no date.

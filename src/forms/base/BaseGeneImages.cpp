@@ -73,10 +73,10 @@ TBitmap Draw(const Picture& picture, int size) {
 void TSchemePane::FillImages() {
     TImageList* ImageList1 = form_.ImageList1;
     TImageList* ImageList2 = form_.ImageList2;
-    if (ImageList1 && ImageList1->Count() == 0)
+    if (ImageList1->Count() == 0)
         for (const Picture* p : {&kScheme, &kSave, &kOpen, &kDelete, &kView})
             ImageList1->AddMasked(Draw(*p, ImageList1->Width()), kBackground);
-    if (ImageList2 && ImageList2->Count() == 0) ImageList2->AddMasked(Draw(kScheme, ImageList2->Width()), kBackground);
+    if (ImageList2->Count() == 0) ImageList2->AddMasked(Draw(kScheme, ImageList2->Width()), kBackground);
 }
 
 }  // namespace znp

@@ -85,7 +85,7 @@ void TfrmBaseGene::FormKeyDown(TObject*, std::uint16_t& key, TShiftState shift) 
         ShellVerb("properties", Program.ModulePath);
     } else if (pageBack || pageOn) {
         key = 0;
-        if (pgOption) pgOption->SelectNextPage(pageOn);
+        pgOption->SelectNextPage(pageOn);
     }
 }
 
@@ -122,7 +122,7 @@ void TfrmBaseGene::FormKeyPress(TObject*, char& key) {
     key = 0;
     if (EndsItsPage(Navigation.PageLastControls, active)) {
         // The last page has no next page: Enter then stays where it is.
-        TTabSheet* current = pgOption ? pgOption->ActivePage() : nullptr;
+        TTabSheet* current = pgOption->ActivePage();
         TTabSheet* next = current ? pgOption->FindNextPage(current, true) : nullptr;
         if (next && next->PageIndex() > current->PageIndex()) pgOption->ChangePageByUser(next);
         return;

@@ -231,7 +231,7 @@ TModalResult TfrmBaseGene::ShowMessageFmt(const std::string& type, const std::st
 // While Cancel has the focus, or the focus is moving onto it, the user is leaving: checks and
 // their messages keep quiet.
 bool TfrmBaseGene::CancelHasFocus() const {
-    return btnCancel && ActiveControl() == static_cast<const TWinControl*>(btnCancel);
+    return ActiveControl() == static_cast<const TWinControl*>(btnCancel);
 }
 
 TModalResult TfrmBaseGene::ShowDialog(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons) {
@@ -250,12 +250,10 @@ TModalResult TfrmBaseGene::ShowDialog(const std::string& text, TMsgDlgType kind,
         // its buttons itself.
         request.ButtonCaptions = EnglishButtonCaptions(buttons);
     }
-    if (ZnConverter) {
-        TFont font;
-        TCodeConverter::SetFontForKind(UIConvertKind(), font);
-        request.FontName = font.Name();
-        request.FontCharset = font.Charset();
-    }
+    TFont font;
+    TCodeConverter::SetFontForKind(UIConvertKind(), font);
+    request.FontName = font.Name();
+    request.FontCharset = font.Charset();
     const TModalResult result = Application().Dialogs().ShowMessageBox(request);
     // The box ended any mouse press on the active control; tell it the button is up.
     if (TWinControl* active = ActiveControl(); active && active != this)

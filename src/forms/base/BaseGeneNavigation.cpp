@@ -14,18 +14,14 @@
 namespace znp {
 
 void TfrmBaseGene::ArrangeSystemPage() {
-    if (tsOption2) {
-        tsOption2->SetParentFont(true);
-        tsOption2->Font()->SetSize(9);
-    }
+    tsOption2->SetParentFont(true);
+    tsOption2->Font()->SetSize(9);
     if (Height() < 110) SetHeight(110);
     if (Width() < 315) SetWidth(315);
-    if (lblToday) {
-        lblToday->SetAutoSize(true);
-        lblToday->SetBounds(8, 12, lblToday->Width(), lblToday->Height());
-    }
-    if (edPrintDate) edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
-    if (btnPrintDate) btnPrintDate->AlignToControl();
+    lblToday->SetAutoSize(true);
+    lblToday->SetBounds(8, 12, lblToday->Width(), lblToday->Height());
+    edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
+    btnPrintDate->AlignToControl();
 }
 
 void TfrmBaseGene::tsOption2Show(TObject*) {
@@ -50,7 +46,7 @@ bool Reachable(const TWinControl& control, const TCustomForm& form) {
 // Before the form is showing (its first show enters the first page) the control is only made
 // the active one, and the focus goes there when the form appears.
 void TfrmBaseGene::pgOptionChange(TObject*) {
-    if (!pgOption || !pgOption->ActivePage()) return;
+    if (!pgOption->ActivePage()) return;
     for (TWinControl* control : pgOption->ActivePage()->TabList()) {
         if (!Reachable(*control, *this)) continue;
         TWinControl* target = control;
@@ -102,12 +98,10 @@ void TfrmBaseGene::FocusChanged(TWinControl* previous, TWinControl* control) {
 namespace {
 
 void SetViewStyle(TListView* list, TViewStyle style, TMenuItem* item) {
-    if (list) {
-        list->BeginUpdate();
-        list->ViewStyle = style;
-        list->EndUpdate();
-    }
-    if (item) item->SetChecked(true);
+    list->BeginUpdate();
+    list->ViewStyle = style;
+    list->EndUpdate();
+    item->SetChecked(true);
 }
 
 }  // namespace
@@ -121,7 +115,6 @@ void TfrmBaseGene::ViewReportExecute(TObject*) { SetViewStyle(lstCondition, TVie
 // derived level that publishes its own view operation of the same name is the one called.
 void TfrmBaseGene::ToolButton1Click(TObject* sender) {
     static const char* const views[] = {"ViewIcon", "ViewSmallIcon", "ViewList", "ViewReport"};
-    if (!ToolButton1) return;
     // A tag set from outside may be anything: it is read modulo four.
     ToolButton1->Tag = ((ToolButton1->Tag % 4 + 4) % 4 + 1) % 4;
     const MethodInfo* method = ClassType().FindMethod(std::string(views[ToolButton1->Tag]) + "Execute");

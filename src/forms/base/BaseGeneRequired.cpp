@@ -3,6 +3,7 @@
 #include "controls/SelectPnl.h"
 #include "controls/ExtPageControl.h"
 #include "forms/base/BaseGeneHooks.h"
+#include "platform/Buttons.h"
 #include "platform/ComCtrls.h"
 #include "platform/EditMask.h"
 #include "platform/SysUtils.h"
@@ -113,7 +114,7 @@ void TfrmBaseGene::RequiredExit(TObject* sender) {
     auto* component = dynamic_cast<TComponent*>(sender);
     TComponent* period = FindComponent("btnPeriod");
     const bool periodDown = period && HasPropByName(period, "Down") && GetOrdPropByName(period, "Down") != 0;
-    const bool isOk = component && component == FindComponent("btnOk");
+    const bool isOk = component && component == btnOk;
     const bool isQueryOrDesign =
         component && (component == FindComponent("btnQuery") || component == FindComponent("btnDesign"));
     if (isOk || isQueryOrDesign || (period && periodDown)) Checks.CheckFailed = RequiredCheck(Checks.RequiredFields);
@@ -125,7 +126,7 @@ void TfrmBaseGene::RequiredExit(TObject* sender) {
     }
     // A failed check of a periodic request leaves periodic mode, unless the empty field is on
     // the periodic page itself (where the user can fill it in now).
-    if (period && pgOption && pgOption->PageCount() > 0) {
+    if (period && pgOption->PageCount() > 0) {
         TTabSheet* last = pgOption->Pages(pgOption->PageCount() - 1);
         if (pgOption->ActivePage() != last) {
             SetOrdPropByName(period, "Down", 0);

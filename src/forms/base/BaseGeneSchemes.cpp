@@ -59,7 +59,6 @@ const TSchemePane::TNameFault* TSchemePane::NameFault(const std::string& name) c
 
 void TSchemePane::BuildColumns() {
     TListView* lstCondition = form_.lstCondition;
-    if (!lstCondition) return;
     lstCondition->ClearColumns();
     // A width of -2 fits the column to its header.
     TListColumn* name = lstCondition->AddColumn(Text("sProjectName", "方案名称"), -2);
@@ -69,7 +68,7 @@ void TSchemePane::BuildColumns() {
 }
 
 bool TfrmBaseGene::LoadSchemeList() {
-    if (!Host.ServerObject.IsObject() || !lstCondition || !ClientDataSet1) return false;
+    if (!Host.ServerObject.IsObject()) return false;
     const TViewStyle style = lstCondition->ViewStyle;
     lstCondition->BeginUpdate();
     // The user's view comes back in every case, the update ends in every case.
@@ -142,18 +141,18 @@ void TfrmBaseGene::btnInsertClick(TObject*) {
     // Leaving the current control runs its exit check; a failed check ends the save silently. A
     // failure left over from an earlier check must not end this save.
     Checks.CheckFailed = false;
-    if (lstCondition && lstCondition->CanFocus()) lstCondition->SetFocus();
+    if (lstCondition->CanFocus()) lstCondition->SetFocus();
 }
 
 bool TSchemePane::FindRecord(const std::string& caption) {
     TwwClientDataSet* ClientDataSet1 = form_.ClientDataSet1;
-    if (!ClientDataSet1 || !ClientDataSet1->Active()) return false;
+    if (!ClientDataSet1->Active()) return false;
     return ClientDataSet1->FindKey(
         {Variant(form_.UIToDB(caption)), Variant(form_.Session.UserId), Variant(form_.Program.ProgramId)});
 }
 
 void TfrmBaseGene::btnOpenClick(TObject*) {
-    TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
+    TListItem* item = lstCondition->Selected();
     if (!item || !SchemePane.FindRecord(item->Caption())) return;
     const std::string keys = VarToStr(ClientDataSet1->FieldByName("SCONDITION").Value());
     const std::string values = DBToUI(VarToStr(ClientDataSet1->FieldByName("VCONDITION").Value()));
@@ -162,7 +161,7 @@ void TfrmBaseGene::btnOpenClick(TObject*) {
 }
 
 void TfrmBaseGene::btnDeleteClick(TObject*) {
-    TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
+    TListItem* item = lstCondition->Selected();
     if (!item) return;
     const std::string caption = item->Caption();
     const std::string question = SchemePane.Text("sDeleteProj", "确实要删除此方案吗？") + caption;

@@ -29,17 +29,22 @@ class TComboBox;
 class TEdit;
 class TLabel;
 
-// The controls of the "周期性设置" page that its rules read and change.
+// The controls of the "周期性设置" page that its rules read and change (published by TfrmBaseOpt
+// under their own names, like its fields).
+#define KV_BASEOPT_PERIOD_CONTROLS(X)                                                              \
+    X(TZnRadioButton, rdoEveryday) X(TZnRadioButton, rdoEveryWeek) X(TZnRadioButton, rdoEveryMonth) \
+    X(TZnRadioButton, rbEveryHour)                                                                 \
+    X(TPanel, pnDay) X(TPanel, pnWeek) X(TPanel, pnMonth) X(TPanel, pnEveryHour)                   \
+    X(TSpinEdit, meDay) X(TSpinEdit, meWeek) X(TSpinEdit, meMonth_M1) X(TSpinEdit, meMonth_D)      \
+    X(TSpinEdit, meMonth_M2)                                                                       \
+    X(TComboBox, cboDayofWeek) X(TComboBox, cbo1Month_M2) X(TComboBox, cbo2Month_M2)               \
+    X(TZnRadioButton, rdomonth_1) X(TZnRadioButton, rdomonth_2)                                    \
+    X(TEdit, edEveryHour)                                                                          \
+    X(TZnRadioButton, rbCycleRang_1) X(TZnRadioButton, rbCycleRang_2) X(TZnRadioButton, rbCycleRang_3) \
+    X(TSpinEdit, meCycleRang_2)                                                                    \
+    X(TLabel, lblPeriod11)
 struct TSchedulePage {
-    TZnRadioButton *rdoEveryday = nullptr, *rdoEveryWeek = nullptr, *rdoEveryMonth = nullptr, *rbEveryHour = nullptr;
-    TPanel *pnDay = nullptr, *pnWeek = nullptr, *pnMonth = nullptr, *pnEveryHour = nullptr;
-    TSpinEdit *meDay = nullptr, *meWeek = nullptr, *meMonth_M1 = nullptr, *meMonth_D = nullptr, *meMonth_M2 = nullptr;
-    TComboBox *cboDayofWeek = nullptr, *cbo1Month_M2 = nullptr, *cbo2Month_M2 = nullptr;
-    TZnRadioButton *rdomonth_1 = nullptr, *rdomonth_2 = nullptr;
-    TEdit* edEveryHour = nullptr;
-    TZnRadioButton *rbCycleRang_1 = nullptr, *rbCycleRang_2 = nullptr, *rbCycleRang_3 = nullptr;
-    TSpinEdit* meCycleRang_2 = nullptr;
-    TLabel* lblPeriod11 = nullptr;
+    KV_BASEOPT_PERIOD_CONTROLS(ZNP_DECLARE_CONTROL)
 };
 
 // When the request is produced and what the form does after submitting it.
@@ -65,11 +70,22 @@ struct TScheduleState {
 // The dynamic date fields of a periodic request.
 struct TDynamicFieldState {
     std::vector<std::string> DynamicFields;  // one entry per item of cbocondition
-    TGroupBox* gbDynamicFields = nullptr;
-    TComboBox* cbocondition = nullptr;
-    // The single and range editors with their rules (EditorEntered among them).
+#define KV_BASEOPT_DYNAMIC_CONTROLS(X) X(TGroupBox, gbDynamicFields) X(TComboBox, cbocondition)
+    KV_BASEOPT_DYNAMIC_CONTROLS(ZNP_DECLARE_CONTROL)
+    // The single and range editors with their rules (EditorEntered among them); its controls are
+    // listed in KV_BASEOPT_EDITOR_CONTROLS.
     TDateRuleEditor Editor;
 };
+
+// The controls of the dynamic date fields' editor, as (control name, editor slot).
+#define KV_BASEOPT_EDITOR_CONTROLS(X)                                                              \
+    X(pnEdit, SinglePanel) X(pnSp, RangePanel)                                                     \
+    X(edChangeDate, Single.Moves) X(seDay1, Single.N) X(cboDay1, Single.Unit)                      \
+    X(cboDay2, Single.Anchor) X(seDay2, Single.M)                                                  \
+    X(spChangeDate_B, Begin.Moves) X(seDay_B1, Begin.N) X(cboDay_B1, Begin.Unit)                   \
+    X(cboDay_B2, Begin.Anchor) X(seDay_B2, Begin.M)                                                \
+    X(spChangeDate_E, End.Moves) X(seDay_E1, End.N) X(cboDay_E1, End.Unit)                         \
+    X(cboDay_E2, End.Anchor) X(seDay_E2, End.M)
 
 // The completion notification.
 struct TNotifyState {
@@ -84,33 +100,35 @@ public:
     using TfrmBaseGene::TfrmBaseGene;
 
     // --- Controls added on "系统选项" ------------------------------------------------------------
-    TGroupBox* grpGenTime = nullptr;
-    TZnRadioButton* rdoRealTime = nullptr;
-    TZnRadioButton* rdoQueue = nullptr;
-    TZnRadioButton* rdoExceptTime = nullptr;
-    TPanel* pnlTime = nullptr;
-    TMaskEdit* edDate = nullptr;
-    TF2Button* btnDate = nullptr;
-    TZnSpinEdit* edHour = nullptr;
-    TZnSpinEdit* edMin = nullptr;
-    TZnSpinEdit* edSec = nullptr;
-    TBitCheckBox* chkNotify = nullptr;
-    TSpeedButton* btnNotify = nullptr;
-    TGroupBox* grpAlarm = nullptr;
-    // --- The bottom panel ---------------------------------------------------------------------
-    TSpeedButton* btnSpd = nullptr;
-    TPopupMenu* pmOKExit = nullptr;
-    TMenuItem* miOKExit = nullptr;
-    TMenuItem* miOKNoExit = nullptr;
-    TBitBtn* btnOK01 = nullptr;  // holds the picture for staying open
-    TBitBtn* btnOK02 = nullptr;  // holds the picture for closing after processing
-    TSpeedButton* btnPeriod = nullptr;
-    // --- The periodic page (its other controls are reached by name) ----------------------------
-    TTabSheet* tsPeriodOption = nullptr;
-    TZnSpinEdit* sePeriodHour = nullptr;
-    TZnSpinEdit* sePeriodMin = nullptr;
-    TMaskEdit* meStartDate = nullptr;
-    TMaskEdit* meEndDate = nullptr;
+#define KV_BASEOPT_CONTROLS(X)                                                                     \
+    X(TGroupBox, grpGenTime)                                                                       \
+    X(TZnRadioButton, rdoRealTime)                                                                 \
+    X(TZnRadioButton, rdoQueue)                                                                    \
+    X(TZnRadioButton, rdoExceptTime)                                                               \
+    X(TPanel, pnlTime)                                                                             \
+    X(TMaskEdit, edDate)                                                                           \
+    X(TF2Button, btnDate)                                                                          \
+    X(TZnSpinEdit, edHour)                                                                         \
+    X(TZnSpinEdit, edMin)                                                                          \
+    X(TZnSpinEdit, edSec)                                                                          \
+    X(TBitCheckBox, chkNotify)                                                                     \
+    X(TSpeedButton, btnNotify)                                                                     \
+    X(TGroupBox, grpAlarm)                                                                         \
+    /* The bottom panel */                                                                         \
+    X(TSpeedButton, btnSpd)                                                                        \
+    X(TPopupMenu, pmOKExit)                                                                        \
+    X(TMenuItem, miOKExit)                                                                         \
+    X(TMenuItem, miOKNoExit)                                                                       \
+    X(TBitBtn, btnOK01)              /* holds the picture for staying open */                      \
+    X(TBitBtn, btnOK02)              /* holds the picture for closing after processing */          \
+    X(TSpeedButton, btnPeriod)                                                                     \
+    /* The periodic page (its schedule controls are in Period) */                                  \
+    X(TTabSheet, tsPeriodOption)                                                                   \
+    X(TZnSpinEdit, sePeriodHour)                                                                   \
+    X(TZnSpinEdit, sePeriodMin)                                                                    \
+    X(TMaskEdit, meStartDate)                                                                      \
+    X(TMaskEdit, meEndDate)
+    KV_BASEOPT_CONTROLS(ZNP_DECLARE_CONTROL)
     TSchedulePage Period;
 
     // --- State ----------------------------------------------------------------------------------
@@ -127,7 +145,6 @@ public:
     bool CollectConditions() override;
     bool GetEnvironment(Variant& env, int count) override;
     void AfterRightsLoaded() override;
-    void Loaded() override;
     void BeforeConnect(TSocketConnection* connection) override;
     void QuickPick(std::uint16_t key, TControl* control) override;
     // A host-driven value for the periodic button presses or releases it as the user does, so

@@ -67,12 +67,12 @@ void TfrmBaseOpt::BuildDynamicEntries() {
             Dynamic.DynamicFields.push_back(editor.NewEntry(range, component->Name()));
         }
         if (Dynamic.DynamicFields.empty()) {
-            if (Dynamic.gbDynamicFields) Dynamic.gbDynamicFields->SetEnabled(false);
+            Dynamic.gbDynamicFields->SetEnabled(false);
             return;
         }
         if (items) items->SetItemIndex(0);
         cboconditionChange(items);
-        if (Dynamic.gbDynamicFields) Dynamic.gbDynamicFields->SetEnabled(true);
+        Dynamic.gbDynamicFields->SetEnabled(true);
     } catch (const std::exception& e) {
         RecordError(e.what());
         if (items && items->Items()->Count() > 0) items->SetItemIndex(0);
@@ -81,7 +81,7 @@ void TfrmBaseOpt::BuildDynamicEntries() {
 
 void TfrmBaseOpt::cboconditionChange(TObject*) {
     Dynamic.Editor.EditorEntered = false;
-    const int index = Dynamic.cbocondition ? Dynamic.cbocondition->ItemIndex() : -1;
+    const int index = Dynamic.cbocondition->ItemIndex();
     if (index < 0 || index >= static_cast<int>(Dynamic.DynamicFields.size())) return;
     try {
         Dynamic.Editor.Load(Dynamic.DynamicFields[index]);
@@ -93,7 +93,7 @@ void TfrmBaseOpt::cboconditionChange(TObject*) {
 }
 
 void TfrmBaseOpt::StoreDynamicField() {
-    const int index = Dynamic.cbocondition ? Dynamic.cbocondition->ItemIndex() : -1;
+    const int index = Dynamic.cbocondition->ItemIndex();
     if (index < 0 || index >= static_cast<int>(Dynamic.DynamicFields.size())) return;
     Dynamic.DynamicFields[index] = Dynamic.Editor.Rebuilt(Dynamic.DynamicFields[index]);
 }

@@ -29,31 +29,19 @@ const ClassInfo& TfrmBaseOpt::StaticClass() {
         ClassInfo c("TfrmBaseOpt", &TfrmBaseGene::StaticClass());
         c.Creatable<TfrmBaseOpt>();
         // The stored form's components, reached through fields of the same names.
-        c.ComponentField("grpGenTime", &TfrmBaseOpt::grpGenTime);
-        c.ComponentField("rdoRealTime", &TfrmBaseOpt::rdoRealTime);
-        c.ComponentField("rdoQueue", &TfrmBaseOpt::rdoQueue);
-        c.ComponentField("rdoExceptTime", &TfrmBaseOpt::rdoExceptTime);
-        c.ComponentField("pnlTime", &TfrmBaseOpt::pnlTime);
-        c.ComponentField("edDate", &TfrmBaseOpt::edDate);
-        c.ComponentField("btnDate", &TfrmBaseOpt::btnDate);
-        c.ComponentField("edHour", &TfrmBaseOpt::edHour);
-        c.ComponentField("edMin", &TfrmBaseOpt::edMin);
-        c.ComponentField("edSec", &TfrmBaseOpt::edSec);
-        c.ComponentField("chkNotify", &TfrmBaseOpt::chkNotify);
-        c.ComponentField("btnNotify", &TfrmBaseOpt::btnNotify);
-        c.ComponentField("grpAlarm", &TfrmBaseOpt::grpAlarm);
-        c.ComponentField("btnSpd", &TfrmBaseOpt::btnSpd);
-        c.ComponentField("pmOKExit", &TfrmBaseOpt::pmOKExit);
-        c.ComponentField("miOKExit", &TfrmBaseOpt::miOKExit);
-        c.ComponentField("miOKNoExit", &TfrmBaseOpt::miOKNoExit);
-        c.ComponentField("btnOK01", &TfrmBaseOpt::btnOK01);
-        c.ComponentField("btnOK02", &TfrmBaseOpt::btnOK02);
-        c.ComponentField("btnPeriod", &TfrmBaseOpt::btnPeriod);
-        c.ComponentField("tsPeriodOption", &TfrmBaseOpt::tsPeriodOption);
-        c.ComponentField("sePeriodHour", &TfrmBaseOpt::sePeriodHour);
-        c.ComponentField("sePeriodMin", &TfrmBaseOpt::sePeriodMin);
-        c.ComponentField("meStartDate", &TfrmBaseOpt::meStartDate);
-        c.ComponentField("meEndDate", &TfrmBaseOpt::meEndDate);
+        using Self = TfrmBaseOpt;
+        KV_BASEOPT_CONTROLS(ZNP_PUBLISH_CONTROL)
+#define KV_PUBLISH_HELD(holder, name) c.ComponentSlot<Self>(#name, [](Self& f) -> auto& { return f.holder; });
+#define KV_PUBLISH_PERIOD(Type, name) KV_PUBLISH_HELD(Period.name, name)
+#define KV_PUBLISH_DYNAMIC(Type, name) KV_PUBLISH_HELD(Dynamic.name, name)
+#define KV_PUBLISH_EDITOR(name, slot) KV_PUBLISH_HELD(Dynamic.Editor.slot, name)
+        KV_BASEOPT_PERIOD_CONTROLS(KV_PUBLISH_PERIOD)
+        KV_BASEOPT_DYNAMIC_CONTROLS(KV_PUBLISH_DYNAMIC)
+        KV_BASEOPT_EDITOR_CONTROLS(KV_PUBLISH_EDITOR)
+#undef KV_PUBLISH_EDITOR
+#undef KV_PUBLISH_DYNAMIC
+#undef KV_PUBLISH_PERIOD
+#undef KV_PUBLISH_HELD
         c.Method("FormCreate", &TfrmBaseOpt::FormCreate);
         c.Method("FormShow", &TfrmBaseOpt::FormShow);
         c.Method("rdoQueueClick", &TfrmBaseOpt::rdoQueueClick);
@@ -101,44 +89,6 @@ const ClassInfo& TfrmBaseOpt::StaticClass() {
         return c;
     }();
     return info;
-}
-
-void TfrmBaseOpt::Loaded() {
-    TfrmBaseGene::Loaded();
-    // The controls of the periodic page and the dynamic-date group live in the level's state
-    // structs, which the reader cannot reach as published fields.
-#define KV_BIND(holder, name) BindComponent(*this, holder.name, #name)
-    KV_BIND(Period, rdoEveryday);
-    KV_BIND(Period, rdoEveryWeek);
-    KV_BIND(Period, rdoEveryMonth);
-    KV_BIND(Period, rbEveryHour);
-    KV_BIND(Period, pnDay);
-    KV_BIND(Period, pnWeek);
-    KV_BIND(Period, pnMonth);
-    KV_BIND(Period, pnEveryHour);
-    KV_BIND(Period, meDay);
-    KV_BIND(Period, meWeek);
-    KV_BIND(Period, meMonth_M1);
-    KV_BIND(Period, meMonth_D);
-    KV_BIND(Period, meMonth_M2);
-    KV_BIND(Period, cboDayofWeek);
-    KV_BIND(Period, cbo1Month_M2);
-    KV_BIND(Period, cbo2Month_M2);
-    KV_BIND(Period, rdomonth_1);
-    KV_BIND(Period, rdomonth_2);
-    KV_BIND(Period, edEveryHour);
-    KV_BIND(Period, rbCycleRang_1);
-    KV_BIND(Period, rbCycleRang_2);
-    KV_BIND(Period, rbCycleRang_3);
-    KV_BIND(Period, meCycleRang_2);
-    KV_BIND(Period, lblPeriod11);
-    KV_BIND(Dynamic, gbDynamicFields);
-    KV_BIND(Dynamic, cbocondition);
-#undef KV_BIND
-    Dynamic.Editor.BindControls(*this, "pnEdit", "pnSp",
-                                {"edChangeDate", "seDay1", "cboDay1", "cboDay2", "seDay2"},
-                                {"spChangeDate_B", "seDay_B1", "cboDay_B1", "cboDay_B2", "seDay_B2"},
-                                {"spChangeDate_E", "seDay_E1", "cboDay_E1", "cboDay_E2", "seDay_E2"});
 }
 
 void RegisterBaseOptClasses() {

@@ -74,14 +74,14 @@ std::string TfrmBaseOpt::JoinRequired(const std::vector<std::string>& items) {
 
 void TfrmBaseOpt::rdoQueueClick(TObject*) {
     SchedulingScope scope(Generation);
-    if (pnlTime) pnlTime->SetEnabled(false);
+    pnlTime->SetEnabled(false);
     Generation.GenTimeRequired.clear();
     SetRequiredFields(JoinRequired({Schedule.CycleRequired, Schedule.RangeRequired, Generation.GenTimeRequired}));
 }
 
 void TfrmBaseOpt::rdoExceptTimeClick(TObject*) {
     SchedulingScope scope(Generation);
-    if (pnlTime) pnlTime->SetEnabled(true);
+    pnlTime->SetEnabled(true);
     Generation.GenTimeRequired = "edDate";
     if (PeriodicMode())
         SetRequiredFields(JoinRequired({Schedule.CycleRequired, Schedule.RangeRequired, "edDate"}));
@@ -120,9 +120,9 @@ bool TfrmBaseOpt::GetEnvironment(Variant& env, int count) {
     entries.ProgramKind = PeriodicMode() ? LowerCase(Program.ProgramKind) : UpperCase(Program.ProgramKind);
     entries.StartAt = Now();
     bool result = true;
-    if (rdoQueue && rdoQueue->Checked()) {
+    if (rdoQueue->Checked()) {
         entries.GenerationMode = 0;
-    } else if (rdoRealTime && rdoRealTime->Checked()) {
+    } else if (rdoRealTime->Checked()) {
         entries.GenerationMode = 1;
     } else {
         entries.GenerationMode = 2;
@@ -135,7 +135,7 @@ bool TfrmBaseOpt::GetEnvironment(Variant& env, int count) {
             result = false;
         }
     }
-    entries.Recipients = chkNotify && chkNotify->Checked() ? Notify.NotifyRecipients : std::string();
+    entries.Recipients = chkNotify->Checked() ? Notify.NotifyRecipients : std::string();
     entries.WriteTo(env, Environment::kProgramKind, Environment::kRecipients);
     return result;
 }
@@ -146,23 +146,23 @@ double TfrmBaseOpt::ScheduledStart() {
     double date = 0;
     if (PeriodicMode()) {
         GetCycleMode();
-        const std::string start = meStartDate ? DisplayToDateText(meStartDate->Text()) : std::string();
+        const std::string start = DisplayToDateText(meStartDate->Text());
         Schedule.FirstRunDate = ComputeFirstRunDate(start);
         // The time edits show the schedule's run time in every cycle mode, the hourly one too,
         // although an hourly request starts at once.
-        if (edHour && sePeriodHour) edHour->SetText(sePeriodHour->Text());
-        if (edMin && sePeriodMin) edMin->SetText(sePeriodMin->Text());
-        if (edSec) edSec->SetText("00");
+        edHour->SetText(sePeriodHour->Text());
+        edMin->SetText(sePeriodMin->Text());
+        edSec->SetText("00");
         if (protocol::CycleMode::FromVariant(Schedule.CycleMode).Kind == protocol::CycleMode::kHours) return Now();
         date = ParseYYYYMMDD(Schedule.FirstRunDate);
     } else {
         const int type = DateFormatType();
-        date = edDate ? ParseDateByType(Trim(edDate->Text()), type >= 1 && type <= 5 ? type : 1, DateSeparator()) : 0;
+        date = ParseDateByType(Trim(edDate->Text()), type >= 1 && type <= 5 ? type : 1, DateSeparator());
     }
     if (date == 0) throw Exception("No start date for the generation time");
-    const int hour = TimePart(edHour ? edHour->Text() : "", 23);
-    const int minute = TimePart(edMin ? edMin->Text() : "", 59);
-    const int second = TimePart(edSec ? edSec->Text() : "", 59);
+    const int hour = TimePart(edHour->Text(), 23);
+    const int minute = TimePart(edMin->Text(), 59);
+    const int second = TimePart(edSec->Text(), 59);
     if (hour < 0 || minute < 0 || second < 0) throw Exception("No start time for the generation time");
     return date + (hour * 3600 + minute * 60 + second) / 86400.0;
 }

@@ -15,8 +15,8 @@ const char* const kPortalAddressQuery = "SELECT MA003 FROM ZNPINTMA WHERE MA001=
 }  // namespace
 
 void TfrmBaseOpt::chkNotifyClick(TObject*) {
-    const bool ticked = chkNotify && chkNotify->Checked();
-    if (btnNotify) btnNotify->SetEnabled(ticked);
+    const bool ticked = chkNotify->Checked();
+    btnNotify->SetEnabled(ticked);
     // The current user as a portal recipient, with only the on-screen message switched on. A list
     // emptied on purpose ("N") stays empty.
     if (ticked && Notify.NotifyRecipients.empty()) Notify.NotifyRecipients = notify::DefaultRecipients(Session.UserId);

@@ -39,18 +39,17 @@ constexpr const char* kHoursRequired = "edEveryHour,meStartDate";
 
 // Checks a radio button so that its click handler runs, also when it was checked already.
 void CheckAndClick(TZnRadioButton* radio) {
-    if (!radio) return;
     if (radio->Checked())
         radio->OnClick(radio);
     else
         radio->SetChecked(true);
 }
 
-bool IsChecked(const TZnRadioButton* radio) { return radio && radio->Checked(); }
+bool IsChecked(const TZnRadioButton* radio) { return radio->Checked(); }
 
-std::string TextOf(const TControl* control) { return control ? control->Text() : std::string(); }
+std::string TextOf(const TControl* control) { return control->Text(); }
 
-int IndexOf(const TComboBox* combo) { return combo ? combo->ItemIndex() : 0; }
+int IndexOf(const TComboBox* combo) { return combo->ItemIndex(); }
 
 // A whole number typed into an edit; raises when it is none.
 int WholeNumber(const std::string& text) {
@@ -71,32 +70,28 @@ std::string TwoDigits(int value) {
 
 void TfrmBaseOpt::btnPeriodClick(TObject*) {
     try {
-        if (auto* single = dynamic_cast<TControl*>(FindComponent("pnEdit"))) single->SetVisible(false);
-        if (Panel1 && Panel1->CanFocus()) Panel1->SetFocus();
+        Dynamic.Editor.SinglePanel->SetVisible(false);
+        if (Panel1->CanFocus()) Panel1->SetFocus();
         const bool down = PeriodicMode();
-        if (pgOption && pgOption->PageCount() > 0) pgOption->Pages(pgOption->PageCount() - 1)->SetTabVisible(down);
+        if (pgOption->PageCount() > 0) pgOption->Pages(pgOption->PageCount() - 1)->SetTabVisible(down);
         if (down) {
             if (Schedule.PeriodicInitPending) {
                 Schedule.BaseRequired = Checks.RequiredFields;
-                if (Period.pnDay)
-                    for (TPanel* panel : {Period.pnWeek, Period.pnMonth})
-                        if (panel)
-                            panel->SetBounds(Period.pnDay->Left(), Period.pnDay->Top(), panel->Width(), panel->Height());
+                for (TPanel* panel : {Period.pnWeek, Period.pnMonth})
+                    panel->SetBounds(Period.pnDay->Left(), Period.pnDay->Top(), panel->Width(), panel->Height());
             }
             InitDynamicFields();
-            if (pgOption && tsPeriodOption) pgOption->SetActivePage(tsPeriodOption);
-            if (grpGenTime) grpGenTime->SetEnabled(false);
+            pgOption->SetActivePage(tsPeriodOption);
+            grpGenTime->SetEnabled(false);
             CheckAndClick(rdoExceptTime);
-            if (edDate) {
-                edDate->SetEditMask(DateMask());
-                if (meStartDate) edDate->SetText(meStartDate->Text());
-            }
+            edDate->SetEditMask(DateMask());
+            edDate->SetText(meStartDate->Text());
             Generation.SchedulingChange = true;
             SetRequiredFields(JoinRequired({Schedule.CycleRequired, Schedule.RangeRequired, Generation.GenTimeRequired}));
             Generation.SchedulingChange = false;
         } else {
-            if (pgOption && pgOption->PageCount() > 0) pgOption->SetActivePageIndex(0);
-            if (grpGenTime) grpGenTime->SetEnabled(true);
+            if (pgOption->PageCount() > 0) pgOption->SetActivePageIndex(0);
+            grpGenTime->SetEnabled(true);
             CheckAndClick(rdoQueue);
             Generation.SchedulingChange = true;
             SetRequiredFields(Generation.GenTimeRequired);
@@ -110,16 +105,16 @@ void TfrmBaseOpt::btnPeriodClick(TObject*) {
 }
 
 void TfrmBaseOpt::PutPassedValue(TComponent* component, const Variant& value) {
-    if (btnPeriod && component == btnPeriod) {
+    if (component == btnPeriod) {
         if (value.AsBoolean() != btnPeriod->Down()) btnPeriod->Click();
         return;
     }
     TfrmBaseGene::PutPassedValue(component, value);
     // The dynamic date fields: a condition picked loads its entry, and an editor's value is an
     // edit of that entry.
-    if (chkNotify && component == chkNotify) {
+    if (component == chkNotify) {
         chkNotifyClick(component);
-    } else if (Dynamic.cbocondition && component == Dynamic.cbocondition) {
+    } else if (component == Dynamic.cbocondition) {
         cboconditionChange(component);
     } else if (const TDateRuleRow* row = Dynamic.Editor.RowOf(component)) {
         Dynamic.Editor.ApplyRowRule(*row);
@@ -134,11 +129,9 @@ void TfrmBaseOpt::PrepareSchedule(bool firstPress) {
         for (TSpinEdit* spin : {Period.meDay, Period.meWeek, Period.meMonth_M1, Period.meMonth_D, Period.meMonth_M2})
             if (spin) spin->SetText("1");
     }
-    if (meStartDate) {
-        const int type = DateFormatType();
-        meStartDate->SetEditMask(DateMask());
-        meStartDate->SetText(FormatDateByType(type >= 1 && type <= 5 ? type : 1, DateSeparator(), Today()));
-    }
+    const int type = DateFormatType();
+    meStartDate->SetEditMask(DateMask());
+    meStartDate->SetText(FormatDateByType(type >= 1 && type <= 5 ? type : 1, DateSeparator(), Today()));
     Schedule.CycleRequired = kDaysRequired;
     if (firstPress) return;
     // Later presses keep the user's schedule: the checked mode shows its panel again and brings
@@ -177,7 +170,7 @@ void TfrmBaseOpt::UpdateScheduleRequired() {
 }
 
 void TfrmBaseOpt::ShowCyclePanel(TPanel* shown) {
-    if (shown && Period.pnDay && shown != Period.pnEveryHour && shown != Period.pnDay)
+    if (shown && shown != Period.pnEveryHour && shown != Period.pnDay)
         shown->SetBounds(Period.pnDay->Left(), Period.pnDay->Top(), shown->Width(), shown->Height());
     for (TPanel* panel : {Period.pnDay, Period.pnWeek, Period.pnMonth, Period.pnEveryHour})
         if (panel) panel->SetVisible(panel == shown);
@@ -273,23 +266,23 @@ std::string TfrmBaseOpt::ComputeFirstRunDate(const std::string& startDate) {
 // The 系统选项 page always shows when the first run starts.
 void TfrmBaseOpt::pgOptionChange(TObject* sender) {
     TfrmBaseGene::pgOptionChange(sender);
-    if (!PeriodicMode() || !edDate) return;
+    if (!PeriodicMode()) return;
     try {
         GetCycleMode();
-        const std::string first = ComputeFirstRunDate(meStartDate ? DisplayToDateText(meStartDate->Text()) : "");
+        const std::string first = ComputeFirstRunDate(DisplayToDateText(meStartDate->Text()));
         edDate->SetEditMask(DateMask());
         const int type = DateFormatType();
         const int layout = type >= 1 && type <= 5 ? type : 1;
         if (protocol::CycleMode::FromVariant(Schedule.CycleMode).Kind != protocol::CycleMode::kHours) {
             edDate->SetText(FormatDateByType(layout, DateSeparator(), ParseYYYYMMDD(first)));
-            if (edHour) edHour->SetText(TextOf(sePeriodHour));
-            if (edMin) edMin->SetText(TextOf(sePeriodMin));
+            edHour->SetText(TextOf(sePeriodHour));
+            edMin->SetText(TextOf(sePeriodMin));
         } else {
             const double now = Now();
             edDate->SetText(FormatDateByType(layout, DateSeparator(), now));
             const auto parts = calendar::SplitDate(now);
-            if (edHour) edHour->SetText(TwoDigits(parts ? parts->Hour() : 0));
-            if (edMin) edMin->SetText(TwoDigits(parts ? parts->Minute() : 0));
+            edHour->SetText(TwoDigits(parts ? parts->Hour() : 0));
+            edMin->SetText(TwoDigits(parts ? parts->Minute() : 0));
         }
     } catch (const std::exception& e) {
         RecordError(e.what());

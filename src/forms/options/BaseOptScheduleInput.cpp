@@ -83,15 +83,15 @@ void TfrmBaseOpt::NormaliseScheduleEdits() {
 }
 
 void TfrmBaseOpt::meCycleRang_2Change(TObject*) {
-    if (Period.rbCycleRang_2 && !Period.rbCycleRang_2->Checked()) Period.rbCycleRang_2->SetChecked(true);
+    if (!Period.rbCycleRang_2->Checked()) Period.rbCycleRang_2->SetChecked(true);
 }
 
 void TfrmBaseOpt::meEndDateChange(TObject*) {
-    if (Period.rbCycleRang_3 && !Period.rbCycleRang_3->Checked()) Period.rbCycleRang_3->SetChecked(true);
+    if (!Period.rbCycleRang_3->Checked()) Period.rbCycleRang_3->SetChecked(true);
 }
 
 bool TfrmBaseOpt::EndDateBeforeStart(bool focusEndDate) {
-    if (!Period.rbCycleRang_3 || !Period.rbCycleRang_3->Checked() || !meStartDate || !meEndDate) return false;
+    if (!Period.rbCycleRang_3->Checked()) return false;
     const int type = DateFormatType();
     const int layout = type >= 1 && type <= 5 ? type : 1;
     const double start = ParseDateByType(Trim(meStartDate->Text()), layout, DateSeparator());
@@ -105,7 +105,7 @@ bool TfrmBaseOpt::EndDateBeforeStart(bool focusEndDate) {
         if (meEndDate->CanFocus()) meEndDate->SetFocus();
     }
     const std::string rangeCaption = Period.rbCycleRang_3->Caption();
-    const std::string startCaption = Period.lblPeriod11 ? Period.lblPeriod11->Caption() : std::string();
+    const std::string startCaption = Period.lblPeriod11->Caption();
     ShowMessageId("E;100082;" + rangeCaption + ";" + startCaption);
     return true;
 }

@@ -46,7 +46,6 @@ void AddKeys(const TWinControl& parent, std::string& keys) {
 }  // namespace
 
 void TfrmBaseOpt::BuildSchemeKeys() {
-    if (!pgOption) return;
     for (int i = 0; i < pgOption->PageCount(); ++i) {
         TTabSheet* page = pgOption->Pages(i);
         if (page == tsOption2 || page == tsPeriodOption) continue;

@@ -32,11 +32,11 @@ void TfrmBaseOpt::BeforeConnect(TSocketConnection* connection) {
 bool TfrmBaseOpt::Setup(const Variant& hostParams) {
     const bool result = TfrmBaseGene::Setup(hostParams);
     if (result) {
-        if (edDate) edDate->SetText("");
+        edDate->SetText("");
         LoadRights();
         // The host shows a library's form; only the stand-alone test program shows itself.
         if (!RunsAsLibrary()) Show();
-        if (tsPeriodOption) tsPeriodOption->SetTabVisible(PeriodicMode());
+        tsPeriodOption->SetTabVisible(PeriodicMode());
         Schedule.PeriodicInitPending = true;
     }
     Notify.NotifyRecipients.clear();
@@ -61,27 +61,27 @@ void TfrmBaseOpt::LoadRights() {
 void TfrmBaseOpt::AfterRightsLoaded() {
     TfrmBaseGene::AfterRightsLoaded();
     BuildSchemeKeys();
-    if (Trim(Scheme.SchemeKeys).empty() && pnlCondition) pnlCondition->SetVisible(false);
+    if (Trim(Scheme.SchemeKeys).empty()) pnlCondition->SetVisible(false);
 }
 
-bool TfrmBaseOpt::PeriodicMode() const { return btnPeriod && btnPeriod->Down(); }
+bool TfrmBaseOpt::PeriodicMode() const { return btnPeriod->Down(); }
 
 void TfrmBaseOpt::ArrangeSystemPage() {
     TfrmBaseGene::ArrangeSystemPage();
     if (Height() < 275) SetHeight(275);
     if (Width() < 340) SetWidth(340);
-    if (grpGenTime) grpGenTime->SetBounds(8, 31, 225, 118);
-    if (rdoRealTime) rdoRealTime->SetBounds(10, 18, 150, 17);
-    if (rdoQueue) rdoQueue->SetBounds(10, 38, 150, 17);
-    if (rdoExceptTime) rdoExceptTime->SetBounds(10, 58, 160, 17);
-    if (pnlTime) pnlTime->SetBounds(8, 78, 212, 34);
-    if (edDate) edDate->SetBounds(2, 5, 85, 21);
-    if (btnDate) btnDate->AlignToControl();
-    if (edHour) edHour->SetBounds(110, 5, 20, 21);
-    if (edMin) edMin->SetBounds(148, 5, 20, 21);
-    if (edSec) edSec->SetBounds(186, 5, 20, 21);
-    if (chkNotify) chkNotify->SetBounds(241, 120, 100, 17);
-    if (btnNotify) btnNotify->SetBounds(350, 116, 23, 22);
+    grpGenTime->SetBounds(8, 31, 225, 118);
+    rdoRealTime->SetBounds(10, 18, 150, 17);
+    rdoQueue->SetBounds(10, 38, 150, 17);
+    rdoExceptTime->SetBounds(10, 58, 160, 17);
+    pnlTime->SetBounds(8, 78, 212, 34);
+    edDate->SetBounds(2, 5, 85, 21);
+    btnDate->AlignToControl();
+    edHour->SetBounds(110, 5, 20, 21);
+    edMin->SetBounds(148, 5, 20, 21);
+    edSec->SetBounds(186, 5, 20, 21);
+    chkNotify->SetBounds(241, 120, 100, 17);
+    btnNotify->SetBounds(350, 116, 23, 22);
 }
 
 void TfrmBaseOpt::QuickPick(std::uint16_t key, TControl* control) {

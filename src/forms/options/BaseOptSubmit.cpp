@@ -52,17 +52,17 @@ bool IsJobNumber(const Variant& answer) { return answer.IsText() && !Trim(answer
 
 void TfrmBaseOpt::FormCreate(TObject* sender) {
     TfrmBaseGene::FormCreate(sender);
-    if (btnOK01) DrawStayPicture(*btnOK01->Glyph());
-    if (btnOK02) DrawExitPicture(*btnOK02->Glyph());
-    if (btnOk && btnOK02) btnOk->Glyph()->Assign(*btnOK02->Glyph());
-    if (btnSpd && btnSpd->Glyph()->Empty()) DrawDropArrowPicture(*btnSpd->Glyph());
-    if (edDate) edDate->SetText("");
+    DrawStayPicture(*btnOK01->Glyph());
+    DrawExitPicture(*btnOK02->Glyph());
+    btnOk->Glyph()->Assign(*btnOK02->Glyph());
+    if (btnSpd->Glyph()->Empty()) DrawDropArrowPicture(*btnSpd->Glyph());
+    edDate->SetText("");
     Generation.ExitAfterProcessing = true;
 }
 
 void TfrmBaseOpt::FormShow(TObject* sender) {
     TfrmBaseGene::FormShow(sender);
-    if (btnSpd && btnOk) btnSpd->SetBounds(btnOk->Left() + btnOk->Width(), btnOk->Top(), btnSpd->Width(), btnOk->Height());
+    btnSpd->SetBounds(btnOk->Left() + btnOk->Width(), btnOk->Top(), btnSpd->Width(), btnOk->Height());
 }
 
 void TfrmBaseOpt::btnOkClick(TObject*) {
@@ -96,7 +96,6 @@ void TfrmBaseOpt::btnOkClick(TObject*) {
 }
 
 void TfrmBaseOpt::btnSpdClick(TObject*) {
-    if (!pmOKExit || !btnOk) return;
     int x = 0, y = 0;
     LowerLeft(*btnOk, x, y);
     pmOKExit->PopupComponent = btnOk;
@@ -104,15 +103,15 @@ void TfrmBaseOpt::btnSpdClick(TObject*) {
 }
 
 void TfrmBaseOpt::miOKExitClick(TObject*) {
-    if (btnOk && btnOK02) btnOk->Glyph()->Assign(*btnOK02->Glyph());
+    btnOk->Glyph()->Assign(*btnOK02->Glyph());
     Generation.ExitAfterProcessing = true;
-    if (btnOk) btnOk->Click();
+    btnOk->Click();
 }
 
 void TfrmBaseOpt::miOKNoExitClick(TObject*) {
-    if (btnOk && btnOK01) btnOk->Glyph()->Assign(*btnOK01->Glyph());
+    btnOk->Glyph()->Assign(*btnOK01->Glyph());
     Generation.ExitAfterProcessing = false;
-    if (btnOk) btnOk->Click();
+    btnOk->Click();
 }
 
 void TfrmBaseOpt::btnCancelClick(TObject* sender) {

@@ -25,15 +25,11 @@ int IndexOf(const std::string& field) {
 DateShiftRow ReadRow(const TDateRuleRow& row) {
     DateShiftRow shift;
     shift.Moves = row.IsTicked() ? "Y" : "N";
-    shift.N = row.N ? row.N->Text() : "0";
-    shift.Unit = std::to_string(row.Unit ? row.Unit->ItemIndex() : 0);
-    shift.Anchor = std::to_string(row.Anchor ? row.Anchor->ItemIndex() : 0);
-    shift.M = row.M ? row.M->Text() : "0";
+    shift.N = row.N->Text();
+    shift.Unit = std::to_string(row.Unit->ItemIndex());
+    shift.Anchor = std::to_string(row.Anchor->ItemIndex());
+    shift.M = row.M->Text();
     return shift;
-}
-
-void SetEnabled(TWinControl* control, bool enabled) {
-    if (control) control->SetEnabled(enabled);
 }
 
 }  // namespace
@@ -60,25 +56,10 @@ void TDateRuleRow::SetTicked(bool ticked) const {
     }
 }
 
-void TDateRuleEditor::BindControls(const TComponent& form, const char* singlePanel, const char* rangePanel,
-                                   const TDateRuleRowNames& single, const TDateRuleRowNames& begin,
-                                   const TDateRuleRowNames& end) {
-    BindComponent(form, SinglePanel, singlePanel);
-    BindComponent(form, RangePanel, rangePanel);
-    const std::pair<TDateRuleRow*, const TDateRuleRowNames*> rows[] = {{&Single, &single}, {&Begin, &begin}, {&End, &end}};
-    for (const auto& [row, names] : rows) {
-        BindComponent(form, row->Moves, names->Moves);
-        BindComponent(form, row->N, names->N);
-        BindComponent(form, row->Unit, names->Unit);
-        BindComponent(form, row->Anchor, names->Anchor);
-        BindComponent(form, row->M, names->M);
-    }
-}
-
 void TDateRuleEditor::ResetCombos() {
     for (TDateRuleRow* row : {&Single, &Begin, &End})
         for (TComboBox* combo : {row->Unit, row->Anchor})
-            if (combo) combo->SetItemIndex(0);
+            combo->SetItemIndex(0);
 }
 
 std::string TDateRuleEditor::NewEntry(bool range, const std::string& controlName) const {
@@ -98,10 +79,10 @@ void TDateRuleEditor::Load(const std::string& text) {
     auto loadRow = [this](const TDateRuleRow& row, const DateShiftRow& shift) {
         row.SetTicked(shift.IsTicked());
         ApplyRowRule(row);
-        if (row.N) row.N->SetText(shift.N);
-        if (row.Unit) row.Unit->SetItemIndex(IndexOf(shift.Unit));
-        if (row.Anchor) row.Anchor->SetItemIndex(IndexOf(shift.Anchor));
-        if (row.M) row.M->SetText(shift.M);
+        row.N->SetText(shift.N);
+        row.Unit->SetItemIndex(IndexOf(shift.Unit));
+        row.Anchor->SetItemIndex(IndexOf(shift.Anchor));
+        row.M->SetText(shift.M);
         ApplyAnchorRule(row);
     };
     if (entry.IsRange()) {
@@ -133,15 +114,15 @@ TDateRuleRow* TDateRuleEditor::RowOf(const TObject* control) {
 
 void TDateRuleEditor::ApplyRowRule(const TDateRuleRow& row) const {
     const bool ticked = row.IsTicked();
-    SetEnabled(row.N, ticked);
-    SetEnabled(row.Unit, ticked);
-    SetEnabled(row.Anchor, ticked);
+    row.N->SetEnabled(ticked);
+    row.Unit->SetEnabled(ticked);
+    row.Anchor->SetEnabled(ticked);
     ApplyAnchorRule(row);
 }
 
 void TDateRuleEditor::ApplyAnchorRule(const TDateRuleRow& row) const {
     const bool ticked = row.IsTicked();
-    SetEnabled(row.M, ticked && row.Anchor && row.Anchor->ItemIndex() == 0);
+    row.M->SetEnabled(ticked && row.Anchor->ItemIndex() == 0);
 }
 
 void TDateRuleEditor::NormaliseOnExit(TSpinEdit& spin) {
@@ -166,8 +147,8 @@ void TDateRuleEditor::Left(TObject* sender) {
 }
 
 void TDateRuleEditor::ShowPanel(bool range) const {
-    if (RangePanel) RangePanel->SetVisible(range);
-    if (SinglePanel) SinglePanel->SetVisible(!range);
+    RangePanel->SetVisible(range);
+    SinglePanel->SetVisible(!range);
 }
 
 std::vector<std::string> OfferedDateFields(const std::string& list, int trailing) {

@@ -2,9 +2,11 @@
 // and two rows (begin, end) for a date range, each set of rows on a panel of its own.
 //
 // The scheduling level's "变动字段" group and the date environment dialog of scheme saving edit
-// the same entries with the same rules; each binds its own controls to one of these editors and
-// keeps its own list of entries. The editor holds the rules, never the list: the caller asks for
-// the rebuilt entry and stores it where it belongs.
+// the same entries with the same rules; each publishes its own controls into the slots of one of
+// these editors (a list of control name and slot beside the form's control list, so the stored
+// form binds them and a missing one fails the form's creation) and keeps its own list of entries.
+// The editor holds the rules, never the list: the caller asks for the rebuilt entry and stores it
+// where it belongs.
 //
 // Rules:
 //  - Loading an entry shows the matching panel, sets the tick boxes without raising their clicks
@@ -28,15 +30,9 @@
 namespace znp {
 
 class TObject;
-class TComponent;
 class TSpinEdit;
 class TComboBox;
 class TWinControl;
-
-// The names of one editor row's controls on a form.
-struct TDateRuleRowNames {
-    const char *Moves, *N, *Unit, *Anchor, *M;
-};
 
 struct TDateRuleRow {
     // The tick box: the kit's bitmap check box or the platform's check box.
@@ -62,9 +58,6 @@ public:
     // The user has entered one of the editors since the last load.
     bool EditorEntered = false;
 
-    // Finds the editor's panels and rows among the form's components by name.
-    void BindControls(const TComponent& form, const char* singlePanel, const char* rangePanel,
-                      const TDateRuleRowNames& single, const TDateRuleRowNames& begin, const TDateRuleRowNames& end);
     // Every unit and anchor combo box to its first item ("周", "加/减").
     void ResetCombos();
     // A new entry of a range ("0") or single ("1") control from the editor's current values,

@@ -37,14 +37,11 @@ const ClassInfo& TfrmGeneCondition::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TfrmGeneCondition", &TZNForm::StaticClass());
         c.Creatable<TfrmGeneCondition>();
-        c.ComponentField("edConName", &TfrmGeneCondition::edConName);
-        c.ComponentField("lblCondition", &TfrmGeneCondition::lblCondition);
-        c.ComponentField("gbDateFields", &TfrmGeneCondition::gbDateFields);
-        c.ComponentField("cbodatecondition", &TfrmGeneCondition::cbodatecondition);
-        c.ComponentField("pnEdit", &TfrmGeneCondition::pnEdit);
-        c.ComponentField("pnSp", &TfrmGeneCondition::pnSp);
-        c.ComponentField("btnOk", &TfrmGeneCondition::btnOk);
-        c.ComponentField("btnCancel", &TfrmGeneCondition::btnCancel);
+        using Self = TfrmGeneCondition;
+        KV_GENECONDITION_CONTROLS(ZNP_PUBLISH_CONTROL)
+#define KV_PUBLISH_EDITOR(name, slot) c.ComponentSlot<Self>(#name, [](Self& f) -> auto& { return f.Editor.slot; });
+        KV_GENECONDITION_EDITOR_CONTROLS(KV_PUBLISH_EDITOR)
+#undef KV_PUBLISH_EDITOR
         c.Method("SetDateEnv", &TfrmGeneCondition::SetDateEnv);
         c.Method("cbodateconditionChange", &TfrmGeneCondition::cbodateconditionChange);
         c.Method("btnOkClick", &TfrmGeneCondition::btnOkClick);
@@ -65,14 +62,6 @@ const ClassInfo& TfrmGeneCondition::StaticClass() {
         return c;
     }();
     return info;
-}
-
-void TfrmGeneCondition::Loaded() {
-    TZNForm::Loaded();
-    Editor.BindControls(*this, "pnEdit", "pnSp",
-                        {"edSetDate", "seSetDay1", "cboSetDay1", "cboSetDay2", "seSetDay2"},
-                        {"spDate_B", "seSetDay_B1", "cboSetDay_B1", "cboSetDay_B2", "seSetDay_B2"},
-                        {"spDate_E", "seSetDay_E1", "cboSetDay_E1", "cboSetDay_E2", "seSetDay_E2"});
 }
 
 std::string TfrmGeneCondition::LangText(const std::string& key, const std::string& defaultText) {
@@ -96,7 +85,7 @@ std::string TfrmGeneCondition::LooseEditCaption(TComponent& edit) const {
 void TfrmGeneCondition::SetDateEnv() {
     Editor.EditorEntered = false;
     Editor.ResetCombos();
-    if (cbodatecondition) cbodatecondition->Items()->Clear();
+    cbodatecondition->Items()->Clear();
     if (!OwnerForm) return;
     if (!OwnerForm->Scheme.DateEnvironment) OwnerForm->Scheme.DateEnvironment = std::make_unique<TStringList>();
     TStringList& environment = *OwnerForm->Scheme.DateEnvironment;
@@ -121,25 +110,25 @@ void TfrmGeneCondition::SetDateEnv() {
             }
             // Item and entry together, so that item i stays with entry i whatever fails later.
             const std::string entry = Editor.NewEntry(range, component->Name());
-            if (cbodatecondition) cbodatecondition->Items()->Add(item);
+            cbodatecondition->Items()->Add(item);
             environment.Add(entry);
         }
         if (environment.Count() == 0) {
-            if (gbDateFields) gbDateFields->SetEnabled(false);
+            gbDateFields->SetEnabled(false);
             return;
         }
-        if (cbodatecondition) cbodatecondition->SetItemIndex(0);
+        cbodatecondition->SetItemIndex(0);
         cbodateconditionChange(cbodatecondition);
-        if (gbDateFields) gbDateFields->SetEnabled(true);
+        gbDateFields->SetEnabled(true);
     } catch (const std::exception& e) {
         OwnerForm->RecordError(e.what());
-        if (cbodatecondition && cbodatecondition->Items()->Count() > 0) cbodatecondition->SetItemIndex(0);
+        if (cbodatecondition->Items()->Count() > 0) cbodatecondition->SetItemIndex(0);
     }
 }
 
 void TfrmGeneCondition::cbodateconditionChange(TObject*) {
     Editor.EditorEntered = false;
-    const int index = cbodatecondition ? cbodatecondition->ItemIndex() : -1;
+    const int index = cbodatecondition->ItemIndex();
     if (!OwnerForm || !OwnerForm->Scheme.DateEnvironment || index < 0 || index >= OwnerForm->Scheme.DateEnvironment->Count())
         return;
     try {
@@ -152,7 +141,7 @@ void TfrmGeneCondition::cbodateconditionChange(TObject*) {
 }
 
 void TfrmGeneCondition::StoreDateEnv() {
-    const int index = cbodatecondition ? cbodatecondition->ItemIndex() : -1;
+    const int index = cbodatecondition->ItemIndex();
     if (!OwnerForm || !OwnerForm->Scheme.DateEnvironment || index < 0 || index >= OwnerForm->Scheme.DateEnvironment->Count())
         return;
     TStringList& environment = *OwnerForm->Scheme.DateEnvironment;
@@ -179,10 +168,10 @@ void TfrmGeneCondition::seSetDay1Exit(TObject* sender) { TDateRuleEditor::Left(s
 // --- The name --------------------------------------------------------------------------------------
 
 void TfrmGeneCondition::btnOkClick(TObject*) {
-    const std::string name = edConName ? edConName->Text() : std::string();
+    const std::string name = edConName->Text();
     auto refuse = [this](const std::string& text) {
         ShowMessageBox(text, TMsgDlgType::mtError, mbOK);
-        if (edConName && edConName->CanFocus()) edConName->SetFocus();
+        if (edConName->CanFocus()) edConName->SetFocus();
     };
     if (Trim(name).empty()) return refuse(LangText("sEmptyProjName", "方案名不可空白!"));
     if (!OwnerForm) return;
@@ -196,7 +185,7 @@ void TfrmGeneCondition::btnOkClick(TObject*) {
     if (OwnerForm->QueryServer("GENES", "01", false, found, key)) {
         const std::string question = LangText("sReplaceProj", "此方案名已存在！是否将原来的方案替换为此方案?");
         if (ShowMessageBox(question, TMsgDlgType::mtConfirmation, mbOKCancel) != mrOk) {
-            if (edConName && edConName->CanFocus()) edConName->SetFocus();
+            if (edConName->CanFocus()) edConName->SetFocus();
             return;
         }
         Overwrite = true;
@@ -224,16 +213,12 @@ Variant ShowSchemeDialog(const std::string& dateFields, TfrmBaseGene* owner, int
     if (owner) {
         // The owner's code pages and language settings, so the dialog reads and writes texts as
         // the owner does.
-        if (owner->ZnConverter && dialog->ZnConverter) {
-            const TCodeConverter& from = *owner->ZnConverter;
-            dialog->ZnConverter->Configure(from.SystemCodePage(), from.UICodePage(), from.DBCodePage(),
-                                           from.UIConvertKind(), from.DBConvertKind());
-        }
+        const TCodeConverter& from = *owner->ZnConverter;
+        dialog->ZnConverter->Configure(from.SystemCodePage(), from.UICodePage(), from.DBCodePage(),
+                                       from.UIConvertKind(), from.DBConvertKind());
         if (owner->Converted) dialog->ConvertUI();
-        if (owner->LangController && dialog->LangController) {
-            dialog->LangController->SetLangPackageName(owner->LangController->LangPackageName());
-            dialog->LangController->SetActive(owner->LangController->Active());
-        }
+        dialog->LangController->SetLangPackageName(owner->LangController->LangPackageName());
+        dialog->LangController->SetActive(owner->LangController->Active());
         dialog->SetCaption(owner->Caption());
     }
     dialog->DateFieldList = dateFields;
@@ -242,7 +227,7 @@ Variant ShowSchemeDialog(const std::string& dateFields, TfrmBaseGene* owner, int
     dialog->Overwrite = false;
     if (dialog->ShowModal() != mrOk)
         return Variant::ArrayOf({Variant(std::string()), Variant(std::string()), Variant(std::string())});
-    const std::string name = dialog->edConName ? dialog->edConName->Text() : std::string();
+    const std::string name = dialog->edConName->Text();
     return Variant::ArrayOf({Variant(name), Variant(dateFields), Variant(dialog->Overwrite)});
 }
 

@@ -28,14 +28,16 @@ public:
     ZNP_DECLARE_CLASS()
     using TZNForm::TZNForm;
 
-    TEdit* edConName = nullptr;
-    TDBLabel* lblCondition = nullptr;
-    TGroupBox* gbDateFields = nullptr;
-    TComboBox* cbodatecondition = nullptr;
-    TPanel* pnEdit = nullptr;
-    TPanel* pnSp = nullptr;
-    TButton* btnOk = nullptr;
-    TButton* btnCancel = nullptr;
+#define KV_GENECONDITION_CONTROLS(X)                                                               \
+    X(TEdit, edConName)                                                                            \
+    X(TDBLabel, lblCondition)                                                                      \
+    X(TGroupBox, gbDateFields)                                                                     \
+    X(TComboBox, cbodatecondition)                                                                 \
+    X(TPanel, pnEdit)                                                                              \
+    X(TPanel, pnSp)                                                                                \
+    X(TButton, btnOk)                                                                              \
+    X(TButton, btnCancel)
+    KV_GENECONDITION_CONTROLS(ZNP_DECLARE_CONTROL)
 
     // The form that opened the dialog; its DateEnvironment receives the entries.
     TfrmBaseGene* OwnerForm = nullptr;
@@ -45,6 +47,14 @@ public:
     // The user agreed to replace the existing scheme of the name.
     bool Overwrite = false;
     // The single and range editors with their rules (EditorEntered among them).
+#define KV_GENECONDITION_EDITOR_CONTROLS(X)                                                        \
+    X(pnEdit, SinglePanel) X(pnSp, RangePanel)                                                     \
+    X(edSetDate, Single.Moves) X(seSetDay1, Single.N) X(cboSetDay1, Single.Unit)                   \
+    X(cboSetDay2, Single.Anchor) X(seSetDay2, Single.M)                                            \
+    X(spDate_B, Begin.Moves) X(seSetDay_B1, Begin.N) X(cboSetDay_B1, Begin.Unit)                   \
+    X(cboSetDay_B2, Begin.Anchor) X(seSetDay_B2, Begin.M)                                          \
+    X(spDate_E, End.Moves) X(seSetDay_E1, End.N) X(cboSetDay_E1, End.Unit)                         \
+    X(cboSetDay_E2, End.Anchor) X(seSetDay_E2, End.M)
     TDateRuleEditor Editor;
 
     // Builds the items of cbodatecondition and the owner's DateEnvironment, one entry per offered
@@ -72,7 +82,6 @@ public:
     void seSetDay_B1Exit(TObject* sender) { seSetDay1Exit(sender); }
 
 protected:
-    void Loaded() override;
 
 private:
     // A language text of the dialog (section "TfrmGeneCondition").

@@ -35,15 +35,11 @@ const ClassInfo& TfrmZNDialog::StaticClass() {
 void TakeOwnerCodePages(TZNForm& dialog) {
     auto* owner = dynamic_cast<TZNForm*>(dialog.Owner());
     if (!owner) return;
-    if (owner->ZnConverter && dialog.ZnConverter) {
-        const TCodeConverter& from = *owner->ZnConverter;
-        dialog.ZnConverter->Configure(from.SystemCodePage(), from.UICodePage(), from.DBCodePage(), from.UIConvertKind(),
-                                      from.DBConvertKind());
-    }
-    if (owner->LangController && dialog.LangController) {
-        dialog.LangController->DesignType = owner->LangController->DesignType;
-        dialog.LangController->SetLangPackageName(owner->LangController->LangPackageName());
-    }
+    const TCodeConverter& from = *owner->ZnConverter;
+    dialog.ZnConverter->Configure(from.SystemCodePage(), from.UICodePage(), from.DBCodePage(), from.UIConvertKind(),
+                                  from.DBConvertKind());
+    dialog.LangController->DesignType = owner->LangController->DesignType;
+    dialog.LangController->SetLangPackageName(owner->LangController->LangPackageName());
 }
 
 void TfrmZNDialog::FormCreate(TObject* sender) {

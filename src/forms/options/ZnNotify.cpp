@@ -32,11 +32,8 @@ const ClassInfo& TfrmNotify::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TfrmNotify", &TZNForm::StaticClass());
         c.Creatable<TfrmNotify>();
-        c.ComponentField("grReceive", &TfrmNotify::grReceive);
-        c.ComponentField("BitBtn1", &TfrmNotify::BitBtn1);
-        c.ComponentField("BitBtn2", &TfrmNotify::BitBtn2);
-        c.ComponentField("memHint", &TfrmNotify::memHint);
-        c.ComponentField("memType", &TfrmNotify::memType);
+        using Self = TfrmNotify;
+        KV_NOTIFY_CONTROLS(ZNP_PUBLISH_CONTROL)
         c.Method("FormCreate", &TfrmNotify::FormCreate);
         c.Method("FormKeyDown", &TfrmNotify::FormKeyDown);
         c.Method("BitBtn1Click", &TfrmNotify::BitBtn1Click);
@@ -61,21 +58,18 @@ void TfrmNotify::FormCreate(TObject* sender) {
     // Read after the conversion, so the list shows the interface's characters; the type's first
     // character, which the list stores, is a digit either way.
     TypeText = Line(memType, PortalStartup == "Y" && !PortalAddress.empty() ? 1 : 0);
-    if (grReceive) {
-        grReceive->SetColumnEditor(colId, TCellEditorKind::ceButton);
-        grReceive->SetColumnEditor(colType, TCellEditorKind::cePickList, {TypeText});
-        for (int col : {colMessage, colShortMessage, colMailSwitch})
-            grReceive->SetColumnEditor(col, TCellEditorKind::cePickList, {"Y", "N"});
-        for (int col = 0; col < kColumns; ++col) {
-            std::string text;
-            GetLangText("TfrmNotify", "Cells" + std::to_string(col) + "0", text, true, kHeaderDefaults[col]);
-            grReceive->SetCells(col, 0, text);
-        }
+    grReceive->SetColumnEditor(colId, TCellEditorKind::ceButton);
+    grReceive->SetColumnEditor(colType, TCellEditorKind::cePickList, {TypeText});
+    for (int col : {colMessage, colShortMessage, colMailSwitch})
+        grReceive->SetColumnEditor(col, TCellEditorKind::cePickList, {"Y", "N"});
+    for (int col = 0; col < kColumns; ++col) {
+        std::string text;
+        GetLangText("TfrmNotify", "Cells" + std::to_string(col) + "0", text, true, kHeaderDefaults[col]);
+        grReceive->SetCells(col, 0, text);
     }
 }
 
 void TfrmNotify::LoadRecipients(const std::string& xml) {
-    if (!grReceive) return;
     const std::vector<notify::RecipientRow> rows = notify::ParseRecipients(xml, TypeText);
     grReceive->SetRowCount(1 + static_cast<int>(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r)
@@ -85,7 +79,6 @@ void TfrmNotify::LoadRecipients(const std::string& xml) {
 
 std::vector<notify::RecipientRow> TfrmNotify::GridRows() const {
     std::vector<notify::RecipientRow> rows;
-    if (!grReceive) return rows;
     for (int r = grReceive->FixedRows(); r < grReceive->RowCount(); ++r) {
         notify::RecipientRow row;
         for (int col = 0; col < kColumns && col < grReceive->ColCount(); ++col) row[col] = grReceive->Cells(col, r);
@@ -151,7 +144,7 @@ void TfrmNotify::PickFromPortal() {
 }
 
 void TfrmNotify::grReceiveEditButtonClick(TObject*) {
-    if (!grReceive || grReceive->Col() != colId || grReceive->Row() < grReceive->FixedRows()) return;
+    if (grReceive->Col() != colId || grReceive->Row() < grReceive->FixedRows()) return;
     if (PortalStartup == "Y") {
         PickFromPortal();
     } else if (TfrmBaseGene* owner = OwnerForm()) {
@@ -160,7 +153,6 @@ void TfrmNotify::grReceiveEditButtonClick(TObject*) {
 }
 
 void TfrmNotify::grReceiveKeyDown(TObject*, std::uint16_t& key, TShiftState shift) {
-    if (!grReceive) return;
     if (key == VK_DOWN && !shift && grReceive->Row() == grReceive->RowCount() - 1) {
         // The grid's own move then goes down into the new row.
         grReceive->AppendRow();
@@ -171,7 +163,7 @@ void TfrmNotify::grReceiveKeyDown(TObject*, std::uint16_t& key, TShiftState shif
 }
 
 void TfrmNotify::FormKeyDown(TObject*, std::uint16_t& key, TShiftState) {
-    if (key != VK_F2 || !grReceive || ActiveControl() != grReceive) return;
+    if (key != VK_F2 || ActiveControl() != grReceive) return;
     key = 0;
     if (grReceive->ColumnEditor(grReceive->Col()) == TCellEditorKind::ceButton) grReceive->ClickEditButton();
 }

@@ -31,11 +31,13 @@ public:
     // Grid columns.
     enum Column { colId = 0, colName, colMobile, colMail, colType, colMessage, colShortMessage, colMailSwitch, kColumns };
 
-    TStringAlignGrid* grReceive = nullptr;
-    TBitBtn* BitBtn1 = nullptr;  // "确定"
-    TBitBtn* BitBtn2 = nullptr;  // "取消"
-    TMemo* memHint = nullptr;    // hidden: the hint of the ID column
-    TMemo* memType = nullptr;    // hidden: the type texts, system user first, portal user second
+#define KV_NOTIFY_CONTROLS(X)                                                                      \
+    X(TStringAlignGrid, grReceive)                                                                 \
+    X(TBitBtn, BitBtn1)            /* "确定" */                                                      \
+    X(TBitBtn, BitBtn2)            /* "取消" */                                                      \
+    X(TMemo, memHint)              /* hidden: the hint of the ID column */                         \
+    X(TMemo, memType)              /* hidden: the type texts, system user first, portal user second */
+    KV_NOTIFY_CONTROLS(ZNP_DECLARE_CONTROL)
 
     std::string PortalStartup;
     std::string PortalAddress;

@@ -15,9 +15,8 @@ const ClassInfo& TfrmPortalUser::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TfrmPortalUser", &TfrmZNDialog::StaticClass());
         c.Creatable<TfrmPortalUser>();
-        c.ComponentField("grUser", &TfrmPortalUser::grUser);
-        c.ComponentField("btnOK", &TfrmPortalUser::btnOK);
-        c.ComponentField("btnCancel", &TfrmPortalUser::btnCancel);
+        using Self = TfrmPortalUser;
+        KV_PORTALUSER_CONTROLS(ZNP_PUBLISH_CONTROL)
         c.Method("FormCloseQuery", &TfrmPortalUser::FormCloseQuery);
         c.Method("grUserDblClick", &TfrmPortalUser::grUserDblClick);
         return c;
@@ -26,7 +25,6 @@ const ClassInfo& TfrmPortalUser::StaticClass() {
 }
 
 void TfrmPortalUser::FillUsers(const std::vector<notify::PortalUser>& users) {
-    if (!grUser) return;
     std::string id, name;
     GetLangText("TfrmPortalUser", "sUserId", id, true, "用户编号");
     GetLangText("TfrmPortalUser", "sUserName", name, true, "用户名称");
@@ -44,14 +42,14 @@ void TfrmPortalUser::FillUsers(const std::vector<notify::PortalUser>& users) {
 
 void TfrmPortalUser::FormCloseQuery(TObject*, bool&) {
     Selection.reset();
-    if (!grUser || grUser->Row() < grUser->FixedRows()) return;
+    if (grUser->Row() < grUser->FixedRows()) return;
     notify::PortalUser user{grUser->Cells(0, grUser->Row()), grUser->Cells(1, grUser->Row())};
     // An empty list shows one empty row; there is nobody to choose in it.
     if (!user.Id.empty()) Selection = user;
 }
 
 void TfrmPortalUser::grUserDblClick(TObject*) {
-    if (!grUser || grUser->Row() < grUser->FixedRows() || grUser->Cells(0, grUser->Row()).empty()) return;
+    if (grUser->Row() < grUser->FixedRows() || grUser->Cells(0, grUser->Row()).empty()) return;
     ModalResult = mrOk;
 }
 

@@ -18,9 +18,11 @@ public:
     ZNP_DECLARE_CLASS()
     using TfrmZNDialog::TfrmZNDialog;
 
-    TStringAlignGrid* grUser = nullptr;
-    TBitBtn* btnOK = nullptr;
-    TBitBtn* btnCancel = nullptr;
+#define KV_PORTALUSER_CONTROLS(X)                                                                  \
+    X(TStringAlignGrid, grUser)                                                                    \
+    X(TBitBtn, btnOK)                                                                              \
+    X(TBitBtn, btnCancel)
+    KV_PORTALUSER_CONTROLS(ZNP_DECLARE_CONTROL)
 
     // The user of the current row when the dialog closed (none while the list is empty).
     std::optional<notify::PortalUser> Selection;

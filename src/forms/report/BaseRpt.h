@@ -42,38 +42,40 @@ public:
     using TfrmBaseOpt::TfrmBaseOpt;
 
     // --- Controls on "系统选项" ------------------------------------------------------------------
-    TLabel* lblDateType = nullptr;
-    TComboBox* cboDateType = nullptr;
-    TGroupBox* grpGenType = nullptr;
-    TBitCheckBox* chkView = nullptr;
-    TBitCheckBox* chkHTML = nullptr;
-    TBitCheckBox* chkDirectPrint = nullptr;
-    TGroupBox* grpNote = nullptr;
-    TLabel* lblNoteID = nullptr;
-    TEdit* edNoteID = nullptr;
-    TF2Button* btnNote = nullptr;
-    TLabel* lblNote1 = nullptr;
-    TLabel* lblNote2 = nullptr;
-    TLabel* lblNote3 = nullptr;
-    TEdit* edNote1 = nullptr;
-    TEdit* edNote2 = nullptr;
-    TEdit* edNote3 = nullptr;
-    TBitCheckBox* chkNoteEPPrint = nullptr;
-    TGroupBox* grpSignIn = nullptr;
-    TLabel* lblSignInID = nullptr;
-    TEdit* edSignInID = nullptr;
-    TF2Button* btnSignIn = nullptr;
-    TLabel* lblSignIn1 = nullptr;
-    TLabel* lblSignIn2 = nullptr;
-    TLabel* lblSignIn3 = nullptr;
-    TEdit* edSignIn1 = nullptr;
-    TEdit* edSignIn2 = nullptr;
-    TEdit* edSignIn3 = nullptr;
-    TBitCheckBox* chkSignInEPPrint = nullptr;
-    // --- The button panel -----------------------------------------------------------------------
-    TBitBtn* btnQuery = nullptr;
-    TBitBtn* btnDesign = nullptr;
-    TBitBtn* btnWebDesign = nullptr;
+#define KV_BASERPT_CONTROLS(X)                                                                     \
+    X(TLabel, lblDateType)                                                                         \
+    X(TComboBox, cboDateType)                                                                      \
+    X(TGroupBox, grpGenType)                                                                       \
+    X(TBitCheckBox, chkView)                                                                       \
+    X(TBitCheckBox, chkHTML)                                                                       \
+    X(TBitCheckBox, chkDirectPrint)                                                                \
+    X(TGroupBox, grpNote)                                                                          \
+    X(TLabel, lblNoteID)                                                                           \
+    X(TEdit, edNoteID)                                                                             \
+    X(TF2Button, btnNote)                                                                          \
+    X(TLabel, lblNote1)                                                                            \
+    X(TLabel, lblNote2)                                                                            \
+    X(TLabel, lblNote3)                                                                            \
+    X(TEdit, edNote1)                                                                              \
+    X(TEdit, edNote2)                                                                              \
+    X(TEdit, edNote3)                                                                              \
+    X(TBitCheckBox, chkNoteEPPrint)                                                                \
+    X(TGroupBox, grpSignIn)                                                                        \
+    X(TLabel, lblSignInID)                                                                         \
+    X(TEdit, edSignInID)                                                                           \
+    X(TF2Button, btnSignIn)                                                                        \
+    X(TLabel, lblSignIn1)                                                                          \
+    X(TLabel, lblSignIn2)                                                                          \
+    X(TLabel, lblSignIn3)                                                                          \
+    X(TEdit, edSignIn1)                                                                            \
+    X(TEdit, edSignIn2)                                                                            \
+    X(TEdit, edSignIn3)                                                                            \
+    X(TBitCheckBox, chkSignInEPPrint)                                                              \
+    /* The button panel */                                                                         \
+    X(TBitBtn, btnQuery)                                                                           \
+    X(TBitBtn, btnDesign)                                                                          \
+    X(TBitBtn, btnWebDesign)
+    KV_BASERPT_CONTROLS(ZNP_DECLARE_CONTROL)
 
     // --- State ----------------------------------------------------------------------------------
     TOutputState Output;

@@ -16,19 +16,19 @@ namespace znp {
 namespace {
 
 void Place(TControl* control, int left, int top) {
-    if (control) control->SetBounds(left, top, control->Width(), control->Height());
+    control->SetBounds(left, top, control->Width(), control->Height());
 }
 
 void Place(TControl* control, int left, int top, int width) {
-    if (control) control->SetBounds(left, top, width, control->Height());
+    control->SetBounds(left, top, width, control->Height());
 }
 
 void Place(TControl* control, int left, int top, int width, int height) {
-    if (control) control->SetBounds(left, top, width, height);
+    control->SetBounds(left, top, width, height);
 }
 
 void Order(TWinControl* control, int tabOrder) {
-    if (control) control->SetTabOrder(tabOrder);
+    control->SetTabOrder(tabOrder);
 }
 
 }  // namespace
@@ -40,14 +40,12 @@ void TfrmBaseRpt::ArrangeSystemPage() {
     Place(lblToday, 8, 9);
     Place(edPrintDate, 70, 5, 75);
     Order(edPrintDate, 0);
-    if (btnPrintDate) {
-        btnPrintDate->SetF2Control(edPrintDate);
-        btnPrintDate->AlignToControl();
-    }
+    btnPrintDate->SetF2Control(edPrintDate);
+    btnPrintDate->AlignToControl();
     Place(lblDateType, 224, 9);
     Place(cboDateType, 280, 5);
     Order(cboDateType, 1);
-    if (grpGenTime) Place(grpGenTime, grpGenTime->Left(), 31, 225);
+    Place(grpGenTime, grpGenTime->Left(), 31, 225);
     Order(grpGenTime, 2);
     Place(grpGenType, 242, 31, 146, 62);
     Order(grpGenType, 3);
@@ -81,8 +79,8 @@ void TfrmBaseRpt::ArrangeSystemPage() {
     Place(edSignIn2, 53, 54, 365);
     Place(edSignIn3, 53, 74, 365);
     Place(chkSignInEPPrint, 148, 16);
-    if (btnNote) btnNote->AlignToControl();
-    if (btnSignIn) btnSignIn->AlignToControl();
+    btnNote->AlignToControl();
+    btnSignIn->AlignToControl();
 }
 
 }  // namespace znp

@@ -22,7 +22,7 @@ void TfrmBaseRpt::InitFormParams() {
     SetConditionCount(0);
     Program.ProgramKind = std::string("R");  // (a literal assignment trips a false -Wrestrict of GCC 12)
     Output.OutputKinds = 1;
-    if (cboDateType) cboDateType->SetItemIndex(DateFormatType() - 1);
+    cboDateType->SetItemIndex(DateFormatType() - 1);
     for (TEdit* line : {edNote1, edNote2, edNote3, edSignIn1, edSignIn2, edSignIn3})
         if (line) line->MaxLength = 255;
     SetWidth(Width() + 80);
@@ -36,9 +36,9 @@ void TfrmBaseRpt::SetFormatCode(const std::string& code) {
 
 void TfrmBaseRpt::chkViewClick(TObject*) {
     int kinds = 0;
-    if (chkView && chkView->Checked()) kinds |= 1;
-    if (chkHTML && chkHTML->Checked()) kinds |= 2;
-    if (chkDirectPrint && chkDirectPrint->Checked()) kinds |= 4;
+    if (chkView->Checked()) kinds |= 1;
+    if (chkHTML->Checked()) kinds |= 2;
+    if (chkDirectPrint->Checked()) kinds |= 4;
     if (kinds == 0) {
         // The boxes stay as the user left them; the request keeps the last valid choice.
         ShowMessageFmt("I", "000005", 0, {""});
@@ -58,7 +58,7 @@ void TfrmBaseRpt::PutPassedValue(TComponent* component, const Variant& value) {
 
 void TfrmBaseRpt::ResetOptions() {
     TfrmBaseOpt::ResetOptions();
-    if (chkDirectPrint) chkDirectPrint->SetChecked(false);
+    chkDirectPrint->SetChecked(false);
 }
 
 bool TfrmBaseRpt::GetEnvironment(Variant& env, int count) {
@@ -79,7 +79,6 @@ bool TfrmBaseRpt::GetEnvironment(Variant& env, int count) {
 bool TfrmBaseRpt::GetConditionTexts(Variant& texts, int count) {
     if (!TfrmBaseOpt::GetConditionTexts(texts, count)) return false;
     try {
-        if (!grpSignIn || !grpNote || !lblDateType) throw Exception("The report options are missing");
         texts[count + 1] = Variant::ArrayOf({Variant(grpSignIn->Caption()), Variant("grpSignIn")});
         texts[count + 2] = Variant::ArrayOf({Variant(grpNote->Caption()), Variant("grpNote")});
         texts[count + 3] = Variant::ArrayOf({Variant(lblDateType->Caption()), Variant("cboDateType")});
@@ -98,7 +97,6 @@ Variant TfrmBaseRpt::TextSetValue(TBitCheckBox* everyPage, TEdit* number, TEdit*
 bool TfrmBaseRpt::GetConditionValues(Variant& values, int count) {
     if (!TfrmBaseOpt::GetConditionValues(values, count)) return false;
     try {
-        if (!grpSignIn || !grpNote || !cboDateType) throw Exception("The report options are missing");
         TEdit* const signIn[3] = {edSignIn1, edSignIn2, edSignIn3};
         TEdit* const note[3] = {edNote1, edNote2, edNote3};
         values[count + 1] = TextSetValue(chkSignInEPPrint, edSignInID, signIn);

@@ -56,25 +56,25 @@ void TfrmBaseRpt::btnQueryClick(TObject*) {
 
 void TfrmBaseRpt::EnableQueryButtons() {
     const bool periodic = PeriodicMode();
-    if (btnQuery) btnQuery->SetEnabled(!periodic && Host.LocalServer);
-    if (btnDesign) btnDesign->SetEnabled(!periodic && Host.LocalServer);
+    btnQuery->SetEnabled(!periodic && Host.LocalServer);
+    btnDesign->SetEnabled(!periodic && Host.LocalServer);
     // The program master may forbid direct queries of the program.
     Variant data;
     if (QueryServer("ADMMB", "11", false, data, Variant::ArrayOf({Variant(UpperCase(Program.ProgramId))})) &&
         !IsEmptyOrNull(data) && data.IsArray() && data.DimCount() == 1 && data.LowBound() + 3 <= data.HighBound() &&
-        VarToStr(data[data.LowBound() + 3]) == "Y" && btnQuery)
+        VarToStr(data[data.LowBound() + 3]) == "Y")
         btnQuery->SetEnabled(false);
 }
 
 void TfrmBaseRpt::btnPeriodClick(TObject* sender) {
     TfrmBaseOpt::btnPeriodClick(sender);
-    if (btnWebDesign) btnWebDesign->SetEnabled(!PeriodicMode());
+    btnWebDesign->SetEnabled(!PeriodicMode());
     EnableQueryButtons();
 }
 
 bool TfrmBaseRpt::AutoExecute(int mode) {
-    if (mode == 3 && btnDesign) btnDesign->Click();
-    if (mode == 4 && btnQuery) btnQuery->Click();
+    if (mode == 3) btnDesign->Click();
+    if (mode == 4) btnQuery->Click();
     Close();
     return true;
 }

@@ -14,7 +14,7 @@ void TfrmBaseRpt::FormCreate(TObject* sender) {
     TfrmBaseOpt::FormCreate(sender);
     Output.FormatCode.clear();
     Output.LastTextSetId.clear();
-    if (btnWebDesign && btnPeriod) btnWebDesign->SetLeft(btnPeriod->Left() + btnPeriod->Width() + 15);
+    btnWebDesign->SetLeft(btnPeriod->Left() + btnPeriod->Width() + 15);
 }
 
 bool TfrmBaseRpt::Setup(const Variant& hostParams) {
@@ -22,7 +22,7 @@ bool TfrmBaseRpt::Setup(const Variant& hostParams) {
     if (result) {
         LoadDefaultTexts();
         // Without the Minguo calendar the system offers only the three Gregorian layouts.
-        if (GetSysParam("SYS026") == "2" && cboDateType && cboDateType->Items()->Count() >= 5) {
+        if (GetSysParam("SYS026") == "2" && cboDateType->Items()->Count() >= 5) {
             const int chosen = cboDateType->ItemIndex();
             cboDateType->Items()->Delete(4);
             cboDateType->Items()->Delete(3);
@@ -35,9 +35,9 @@ bool TfrmBaseRpt::Setup(const Variant& hostParams) {
 
 void TfrmBaseRpt::FormShow(TObject* sender) {
     TfrmBaseOpt::FormShow(sender);
-    if (btnNote) btnNote->SetF2Control(edNoteID);
-    if (btnSignIn) btnSignIn->SetF2Control(edSignInID);
-    if (btnWebDesign) btnWebDesign->SetVisible(GetSysParam("SYS181") != "N");
+    btnNote->SetF2Control(edNoteID);
+    btnSignIn->SetF2Control(edSignInID);
+    btnWebDesign->SetVisible(GetSysParam("SYS181") != "N");
 }
 
 }  // namespace znp

@@ -34,8 +34,8 @@ void TfrmBaseRpt::FillLines(TEdit* const (&lines)[3], const Variant& row, int fi
 }
 
 void TfrmBaseRpt::LoadDefaultTexts() {
-    if (btnNote) btnNote->SetEnabled(true);
-    if (btnSignIn) btnSignIn->SetEnabled(true);
+    btnNote->SetEnabled(true);
+    btnSignIn->SetEnabled(true);
     Variant row;
     const bool found = QueryServer("CMSMT", "01", false, row, Variant::ArrayOf({Variant(Program.ProgramId)}));
     if (found && !IsEmptyOrNull(row)) {
@@ -50,18 +50,18 @@ void TfrmBaseRpt::LoadDefaultTexts() {
             if (!Converted) row = DBToProgram(row);
             TEdit* const note[3] = {edNote1, edNote2, edNote3};
             TEdit* const signIn[3] = {edSignIn1, edSignIn2, edSignIn3};
-            if (edNoteID) edNoteID->SetText(Element(row, 0));
+            edNoteID->SetText(Element(row, 0));
             FillLines(note, row, 3);
-            if (btnNote) btnNote->SetEnabled(Element(row, 1) == "Y");
-            if (edSignInID) edSignInID->SetText(Element(row, 6));
+            btnNote->SetEnabled(Element(row, 1) == "Y");
+            edSignInID->SetText(Element(row, 6));
             FillLines(signIn, row, 9);
-            if (btnSignIn) btnSignIn->SetEnabled(Element(row, 7) == "Y");
+            btnSignIn->SetEnabled(Element(row, 7) == "Y");
         }
     }
-    const bool noteLocked = btnNote && !btnNote->Enabled();
+    const bool noteLocked = !btnNote->Enabled();
     for (TEdit* edit : {edNoteID, edNote1, edNote2, edNote3})
         if (edit) edit->ReadOnly = noteLocked;
-    const bool signInLocked = btnSignIn && !btnSignIn->Enabled();
+    const bool signInLocked = !btnSignIn->Enabled();
     for (TEdit* edit : {edSignInID, edSignIn1, edSignIn2, edSignIn3})
         if (edit) edit->ReadOnly = signInLocked;
 }

@@ -58,8 +58,6 @@ bool TfrmKvtr42::GetConditionTexts(Variant& texts, int count) {
 bool TfrmKvtr42::GetConditionValues(Variant& values, int count) {
     if (!TfrmBaseRpt::GetConditionValues(values, count)) return false;
     try {
-        if (!rg04 || !cbo07 || !cbo08 || !cbo09 || !chk10 || !sp02 || !sp03)
-            throw Exception("The conditions of the form are missing");
         PutStrippedPanelValue(sp01, values, "-", 1);
         PutDateRange(sp02->BeginEdit->Text(), sp02->FinalEdit->Text(), 2, values);
         PutDateRange(sp03->BeginEdit->Text(), sp03->FinalEdit->Text(), 3, values);

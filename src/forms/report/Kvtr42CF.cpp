@@ -28,28 +28,12 @@ const ClassInfo& TfrmKvtr42::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TfrmKvtr42", &TfrmBaseRpt::StaticClass());
         c.Creatable<TfrmKvtr42>();
+        using Self = TfrmKvtr42;
+        KV_KVTR42_CONTROLS(ZNP_PUBLISH_CONTROL)
         c.Method("btnOkClick", &TfrmKvtr42::btnOkClick);
         return c;
     }();
     return info;
-}
-
-void TfrmKvtr42::Loaded() {
-    TfrmBaseRpt::Loaded();
-    BindComponent(*this, sp01, "sp01");
-    BindComponent(*this, sp02, "sp02");
-    BindComponent(*this, sp03, "sp03");
-    BindComponent(*this, rg04, "rg04");
-    BindComponent(*this, sp05, "sp05");
-    BindComponent(*this, sp06, "sp06");
-    BindComponent(*this, TabSheet1, "TabSheet1");
-    BindComponent(*this, lbl07, "lbl07");
-    BindComponent(*this, cbo07, "cbo07");
-    BindComponent(*this, lbl08, "lbl08");
-    BindComponent(*this, cbo08, "cbo08");
-    BindComponent(*this, lbl09, "lbl09");
-    BindComponent(*this, cbo09, "cbo09");
-    BindComponent(*this, chk10, "chk10");
 }
 
 void TfrmKvtr42::InitFormParams() {

@@ -15,22 +15,25 @@ public:
     ZNP_DECLARE_CLASS()
     using TfrmBaseRpt::TfrmBaseRpt;
 
-    // --- Page "基本选项" ----------------------------------------------------------------------------
-    TSelectPanel* sp01 = nullptr;  // repair-call order numbers
-    TSelectPanel* sp02 = nullptr;  // document dates
-    TSelectPanel* sp03 = nullptr;  // approval dates
-    TZnRadioGroup* rg04 = nullptr;   // sort order
-    TSelectPanel* sp05 = nullptr;  // customers
-    TSelectPanel* sp06 = nullptr;  // receiving staff
-    // --- Page "高级选项" ----------------------------------------------------------------------------
-    TTabSheet* TabSheet1 = nullptr;
-    TLabel* lbl07 = nullptr;
-    TComboBox* cbo07 = nullptr;  // approval state
-    TLabel* lbl08 = nullptr;
-    TComboBox* cbo08 = nullptr;  // status code
-    TLabel* lbl09 = nullptr;
-    TComboBox* cbo09 = nullptr;  // dispatch code
-    TBitCheckBox* chk10 = nullptr;  // print line details
+    // --- Controls of the two condition pages ---------------------------------------------------
+#define KV_KVTR42_CONTROLS(X)                                                                      \
+    /* Page "基本选项" */                                                                              \
+    X(TSelectPanel, sp01)  /* repair-call order numbers */                                         \
+    X(TSelectPanel, sp02)  /* document dates */                                                    \
+    X(TSelectPanel, sp03)  /* approval dates */                                                    \
+    X(TZnRadioGroup, rg04) /* sort order */                                                        \
+    X(TSelectPanel, sp05)  /* customers */                                                         \
+    X(TSelectPanel, sp06)  /* receiving staff */                                                   \
+    /* Page "高级选项" */                                                                              \
+    X(TTabSheet, TabSheet1)                                                                        \
+    X(TLabel, lbl07)                                                                               \
+    X(TComboBox, cbo07)    /* approval state */                                                    \
+    X(TLabel, lbl08)                                                                               \
+    X(TComboBox, cbo08)    /* status code */                                                       \
+    X(TLabel, lbl09)                                                                               \
+    X(TComboBox, cbo09)    /* dispatch code */                                                     \
+    X(TBitCheckBox, chk10) /* print line details */
+    KV_KVTR42_CONTROLS(ZNP_DECLARE_CONTROL)
 
     void InitFormParams() override;
     bool Setup(const Variant& hostParams) override;
@@ -50,7 +53,6 @@ public:
     void btnOkClick(TObject* sender);
 
 protected:
-    void Loaded() override;
 };
 
 void RegisterKvtr42Classes();

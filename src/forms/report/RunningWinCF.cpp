@@ -15,15 +15,11 @@ const ClassInfo& TfrmRunningWinC::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TfrmRunningWinC", &TZNForm::StaticClass());
         c.Creatable<TfrmRunningWinC>();
+        using Self = TfrmRunningWinC;
+        KV_RUNNINGWIN_CONTROLS(ZNP_PUBLISH_CONTROL)
         return c;
     }();
     return info;
-}
-
-void TfrmRunningWinC::Loaded() {
-    TZNForm::Loaded();
-    Label1 = dynamic_cast<TLabel*>(FindComponent("Label1"));
-    Animate1 = dynamic_cast<TAnimate*>(FindComponent("Animate1"));
 }
 
 void TfrmRunningWinC::CenterOverOwner() {
@@ -42,7 +38,7 @@ void TfrmRunningWinC::ShowRunning() {
     ConvertUI();
     Show();
     Application().UpdateWindow(Handle());
-    if (Animate1) Animate1->Play();
+    Animate1->Play();
 }
 
 void RegisterRunningWinClasses() {

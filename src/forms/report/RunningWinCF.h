@@ -14,8 +14,8 @@ public:
     ZNP_DECLARE_CLASS()
     using TZNForm::TZNForm;
 
-    TLabel* Label1 = nullptr;
-    TAnimate* Animate1 = nullptr;
+#define KV_RUNNINGWIN_CONTROLS(X) X(TLabel, Label1) X(TAnimate, Animate1)
+    KV_RUNNINGWIN_CONTROLS(ZNP_DECLARE_CONTROL)
 
     // The window has no border, so its bounds are its client area.
     static constexpr bool kBorderless = true;
@@ -26,9 +26,6 @@ public:
     void CenterOverOwner();
     // Shows the window without making it modal, paints it at once and starts the animation.
     void ShowRunning();
-
-protected:
-    void Loaded() override;
 };
 
 void RegisterRunningWinClasses();

@@ -250,15 +250,23 @@ public:
     }
 
     // A published component field of a form level: the stored-form reader puts the component of
-    // that name into it, and refuses a component of another class.
+    // that name into it, and refuses a component of another class. Once every level's stored
+    // form is read, a field still empty fails the form's creation (ReadFormResources).
     template <class C, class T>
     ClassInfo& ComponentField(std::string name, T* C::*field) {
+        return ComponentSlot<C>(std::move(name), [field](C& o) -> T*& { return o.*field; });
+    }
+
+    // The same for a control a level keeps in one of its structs: Slot(form) gives the field.
+    template <class C, class Slot>
+    ClassInfo& ComponentSlot(std::string name, Slot slot) {
+        using T = std::remove_pointer_t<std::remove_reference_t<std::invoke_result_t<Slot, C&>>>;
         FieldInfo f{std::move(name), T::StaticClass().Name(), {}, {}};
-        f.Get = [field](const TObject& o) -> TComponent* { return static_cast<const C&>(o).*field; };
-        f.Bind = [field](TObject& o, TComponent* value) {
+        f.Get = [slot](const TObject& o) -> TComponent* { return slot(const_cast<C&>(static_cast<const C&>(o))); };
+        f.Bind = [slot](TObject& o, TComponent* value) {
             T* typed = value ? dynamic_cast<T*>(value) : nullptr;
             if (value && !typed) return false;
-            static_cast<C&>(o).*field = typed;
+            slot(static_cast<C&>(o)) = typed;
             return true;
         };
         fields_.push_back(std::move(f));
@@ -310,5 +318,13 @@ const ClassInfo* FindClass(std::string_view name);
 #define ZNP_DECLARE_CLASS()                        \
     static const ::znp::ClassInfo& StaticClass();  \
     const ::znp::ClassInfo& ClassType() const override { return StaticClass(); }
+
+// The controls a form level holds are listed once, in its header, as an X-macro of (class, name):
+//   #define KV_NOTIFY_CONTROLS(X) X(TBitBtn, BitBtn1) X(TMemo, memHint)
+// The class body expands the list with ZNP_DECLARE_CONTROL into its fields, and StaticClass
+// (with `c` the ClassInfo being built and `Self` the level's class) with ZNP_PUBLISH_CONTROL into
+// their registrations, so the field and its binding cannot disagree.
+#define ZNP_DECLARE_CONTROL(Type, name) Type* name = nullptr;
+#define ZNP_PUBLISH_CONTROL(Type, name) c.ComponentField(#name, &Self::name);
 
 }  // namespace znp

@@ -112,13 +112,6 @@ T* Construct(TComponent* owner, Args&&... args) {
     return object;
 }
 
-// Points Field at the owned component of that name when it is of class T (else at nothing): how a
-// form's code finds the controls its stored form made that it holds no published field for.
-template <class T>
-void BindComponent(const TComponent& owner, T*& field, std::string_view name) {
-    field = dynamic_cast<T*>(owner.FindComponent(name));
-}
-
 // True when Name is a valid component name (letters, digits, "_", not starting with a digit).
 bool IsValidIdent(std::string_view name);
 

@@ -235,7 +235,7 @@ struct Fixup {
 
 class Loader {
 public:
-    explicit Loader(TComponent& root) : root_(root) {}
+    explicit Loader(TComponent& root) : root_(root), fields_(root.ClassType().Fields()) {}
 
     void Load(const Node& node) {
         // Every level names the root: the most derived level's name stays.
@@ -372,15 +372,17 @@ private:
         if (!SetPropFromText(target, prop, text, style)) Fail(line, "property " + prop.Name + " cannot be written");
     }
 
-    // A published component field of the form's class takes the component of its name.
+    // Every published component field of the form's class of that name takes the component (a
+    // level may hold one control twice: as its own field and inside an editor it keeps).
     void BindField(TComponent& instance, int line) {
-        const FieldInfo* field = root_.ClassType().FindField(instance.Name());
-        if (field && !field->Bind(root_, &instance))
-            Fail(line, "component " + instance.Name() + " is a " + instance.ClassName() + ", field " + field->Name +
-                           " of " + root_.ClassName() + " needs a " + field->ClassName);
+        for (const FieldInfo* field : fields_)
+            if (SameText(field->Name, instance.Name()) && !field->Bind(root_, &instance))
+                Fail(line, "component " + instance.Name() + " is a " + instance.ClassName() + ", field " +
+                               field->Name + " of " + root_.ClassName() + " needs a " + field->ClassName);
     }
 
     TComponent& root_;
+    const std::vector<const FieldInfo*> fields_;
     std::vector<TComponent*> loaded_;
     std::vector<Fixup> fixups_;
 };
@@ -411,6 +413,12 @@ void ReadFormResources(TComponent& root) {
     for (const ClassInfo* c = &root.ClassType(); c; c = c->Parent()) chain.insert(chain.begin(), c);
     for (const ClassInfo* c : chain)
         if (const std::string* text = FindFormResource(c->Name())) ReadForm(root, *text);
+    // The form's code trusts its held controls: one its stored forms lack is a wiring mistake,
+    // refused here rather than met as a null pointer in some handler later.
+    for (const FieldInfo* field : root.ClassType().Fields())
+        if (!field->Get(root))
+            throw Exception("Form " + root.ClassName() + " holds control " + field->Name + " (" + field->ClassName +
+                            "), which its stored forms do not have");
 }
 
 bool IdentToColor(std::string_view name, int& color) {

@@ -49,7 +49,8 @@ std::vector<std::string> RegisteredFormClasses();
 
 // Reads Text into Root (a form or any component that is the root of a form file).
 void ReadForm(TComponent& root, std::string_view text);
-// Reads the form files of Root's class chain, the base class's first.
+// Reads the form files of Root's class chain, the base class's first; raises, naming the control
+// and the form's class, when a published component field is left without its component.
 void ReadFormResources(TComponent& root);
 
 // Colour names the form files use (clBtnFace ...), or false when Name is not one.
