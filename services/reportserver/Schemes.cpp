@@ -4,24 +4,11 @@
 #include "Kvtr42C/Exception.h"
 #include "ReportServer.h"
 #include "SchemeStore.h"
+#include "ServerArguments.h"
 
 namespace znp::report {
 
-namespace {
-
 using namespace protocol;
-
-// An argument of the wrong layout is the caller's error: it reaches the client as a failed call.
-template <class Record>
-Record Argument(const Variant& value) {
-    try {
-        return Record::FromVariant(value, kDbCodePage);
-    } catch (const EProtocolError& e) {
-        throw EOleError(e.what());
-    }
-}
-
-}  // namespace
 
 void ReportServer::RegisterSchemeCalls() {
     // The schemes that this connection's provider delivers from now on.

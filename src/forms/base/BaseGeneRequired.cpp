@@ -5,6 +5,7 @@
 #include "forms/base/BaseGeneHooks.h"
 #include "platform/ComCtrls.h"
 #include "platform/EditMask.h"
+#include "platform/NumberText.h"
 #include "platform/SysUtils.h"
 #include "runtime/LibStrs.h"
 
@@ -30,12 +31,9 @@ RequiredItem ReadItem(const std::string& item) {
 
 // The part number of an item; false when the part is no integer (or missing).
 bool ReadPart(const std::string& part, long& value) {
-    if (part.empty()) return false;
-    size_t i = (part[0] == '-' || part[0] == '+') ? 1 : 0;
-    if (i == part.size() || part.size() - i > 9) return false;
-    for (size_t j = i; j < part.size(); ++j)
-        if (part[j] < '0' || part[j] > '9') return false;
-    value = std::stol(part);
+    int number = 0;
+    if (!TryTextToInt(part, number, TIntegerForm::Decimal)) return false;
+    value = number;
     return true;
 }
 
