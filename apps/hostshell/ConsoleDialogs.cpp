@@ -75,3 +75,8 @@ void ConsoleDialogs::RunModal(znp::TCustomForm& form) {
     std::cout << "[modal] " << form.ClassName() << " closed with Cancel" << std::endl;
     form.ModalResult = znp::mrCancel;
 }
+
+bool ConsoleDesktop::ShellVerb(const std::string& verb, const std::string& path) {
+    std::cout << "[shell] " << verb << " " << path << std::endl;
+    return true;
+}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 
 class ConsoleDialogs : public znp::DialogService {
@@ -16,6 +17,13 @@ public:
 
     // The name typed into the scheme dialog (terminal encoding).
     std::optional<std::string> SchemeName;
+};
+
+// A terminal has no desktop: the shell's verbs are shown, not carried out; nothing else is shown.
+class ConsoleDesktop : public znp::TDesktop {
+public:
+    using TDesktop::TDesktop;
+    bool ShellVerb(const std::string& verb, const std::string& path) override;
 };
 
 // The code page of the texts the plug-in hands out: the installation's user-interface code page

@@ -38,7 +38,6 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Controls.h"
 #include "platform/ListView.h"
-#include "platform/ShellVerbs.h"
 
 namespace {
 
@@ -172,12 +171,7 @@ int main(int argc, char** argv) {
 
     auto dialogs = std::make_shared<ConsoleDialogs>();
     dialogs->SchemeName = schemeName;
-    znp::Application().SetDialogs(dialogs);
-    // A terminal has no desktop: the shell's verbs are shown, not carried out.
-    znp::SetShellVerbHandler([](const std::string& verb, const std::string& path) {
-        std::cout << "[shell] " << verb << " " << path << std::endl;
-        return true;
-    });
+    znp::Application().SetDesktop(std::make_shared<ConsoleDesktop>(dialogs));
 
     void* library = dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {

@@ -39,11 +39,11 @@
 #include "platform/SysUtils.h"
 #include "platform/SystemInfo.h"
 #include "runtime/TrovaneINI.h"
-#include "view/qt/DesktopVerbs.h"
 #include "view/qt/FormView.h"
 #include "view/qt/FormWindows.h"
 #include "view/qt/MyRequestsWindow.h"
 #include "view/qt/PopupMenus.h"
+#include "view/qt/QtDesktop.h"
 #include "view/qt/QtDialogs.h"
 #include "view/qt/RequestsShell.h"
 #include "view/qt/ViewText.h"
@@ -287,10 +287,7 @@ int main(int argc, char** argv) {
     const std::string codePage = settings.UICodePage().empty() ? std::string("936") : settings.UICodePage();
     const Language language{codePage, znp::UpperCase(settings.LangType()) == "ENG"};
     auto dialogs = std::make_shared<znp::view::QtDialogs>(codePage, language.English);
-    znp::Application().SetDialogs(dialogs);
-    znp::view::InstallPopupMenus();
-    znp::view::InstallDesktopVerbs(dialogs);
-    znp::view::InstallFormWindows(codePage);
+    znp::Application().SetDesktop(std::make_shared<znp::view::QtDesktop>(dialogs, codePage));
 
     void* library = dlopen(options.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {

@@ -19,6 +19,7 @@
 #include "JobBrowse.h"
 #include "Kvtr42C/Protocol.h"
 #include "ReportText.h"
+#include "platform/Markup.h"
 
 namespace znp::webviewer {
 
@@ -47,20 +48,7 @@ constexpr std::size_t kMaxValue = 256;
 constexpr std::size_t kMaxCachedFile = 16u << 20;
 constexpr std::size_t kMaxCache = 128u << 20;
 
-std::string Html(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string Html(const std::string& text) { return EscapeMarkup(text); }
 
 const SiteTexts kSimplified = {"zh-CN", "报表清单", "请求无效", "查询参数过长", "查询参数 ", " 重复且不一致",
                                "MainTable 应为字母、数字、\"-\" 或 \"_\" 组成的报表名", "ReportID 无效", "报表不存在",

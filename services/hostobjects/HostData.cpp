@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "platform/SystemInfo.h"
 
 namespace znp::host {
@@ -14,13 +15,8 @@ namespace {
 
 // A message number read as a number: "000038" and "38" name the same message; -1 when it is none.
 long NumberOf(const std::string& text) {
-    if (text.empty() || text.size() > 9) return -1;
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    std::int64_t value = 0;
+    return TryTextToInt64(text, value, TIntegerForm::Decimal) && value >= 0 ? static_cast<long>(value) : -1;
 }
 
 }  // namespace

@@ -5,24 +5,11 @@
 #include <stdexcept>
 
 #include "HttpFront.h"
+#include "platform/Markup.h"
 
 namespace znp::portal {
 
 namespace {
-
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 // The value of user="..." in the request's Authentication element.
 std::string RequestUser(const std::string& body) {
@@ -49,11 +36,11 @@ PortalService::~PortalService() { Stop(); }
 
 std::string PortalService::Answer(const std::vector<User>& users, const std::string& code,
                                   const std::string& description) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Response><Status code=\"" + Escape(code) +
-                      "\" Description=\"" + Escape(description) + "\"/>\r\n<Records>";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Response><Status code=\"" + EscapeMarkup(code) +
+                      "\" Description=\"" + EscapeMarkup(description) + "\"/>\r\n<Records>";
     for (const User& user : users)
-        xml += "\r\n<Record><Field name=\"Id\" value=\"" + Escape(user.Id) + "\"/><Field name=\"Name\" value=\"" +
-               Escape(user.Name) + "\"/></Record>";
+        xml += "\r\n<Record><Field name=\"Id\" value=\"" + EscapeMarkup(user.Id) + "\"/><Field name=\"Name\" value=\"" +
+               EscapeMarkup(user.Name) + "\"/></Record>";
     return xml + "\r\n</Records></Response>\r\n";
 }
 

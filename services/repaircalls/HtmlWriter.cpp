@@ -1,27 +1,13 @@
 // The web page of a report: one UTF-8 file with its style inside, readable without any script.
 #include "ReportText.h"
 #include "ReportWriters.h"
+#include "platform/Markup.h"
 
 namespace znp::repaircalls {
 
 namespace {
 
-std::string Escaped(const std::string& dbText) {
-    const std::string text = DbToUtf8(dbText);
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string Escaped(const std::string& dbText) { return EscapeMarkup(DbToUtf8(dbText)); }
 
 class HtmlWriter : public ReportSink {
 public:

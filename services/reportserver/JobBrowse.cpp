@@ -4,39 +4,11 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "platform/VariantStream.h"
-
 namespace znp::report {
 
 using storage::Statement;
 
 namespace {
-
-constexpr const char* kColumns =
-    "JOB_NO, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, START_AT, PACKAGE, LAST_RESULT, LAST_OK, OUTPUTS, "
-    "RUN_COUNT";
-
-JobInfo ReadRow(const Statement& s) {
-    JobInfo job;
-    job.Number = s.Text(0);
-    job.UserId = s.Text(1);
-    job.CompanyId = s.Text(2);
-    job.ProgramId = s.Text(3);
-    job.Status = s.Text(4);
-    job.StatusAt = s.Double(5);
-    job.StartAt = s.Double(6);
-    const std::string package = s.Text(7);
-    try {
-        if (!package.empty()) job.Package = ReadVariant(package);
-    } catch (const EVariantStreamError&) {
-        // A damaged request lists without its conditions rather than hiding the job.
-    }
-    job.LastResult = s.Text(8);
-    if (!s.IsNull(9)) job.LastOk = s.Int(9) != 0;
-    job.Outputs = SplitLines(s.Text(10));
-    job.RunCount = static_cast<int>(s.Int(11));
-    return job;
-}
 
 bool Digits(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -118,10 +90,10 @@ JobPage JobBrowser::Browse(const JobFilter& filter) {
         count.Step();
         page.Total = static_cast<int>(count.Int(0));
     }
-    Statement s(*db_, std::string("SELECT ") + kColumns + " FROM RS_JOB" + where + " ORDER BY JOB_NO DESC LIMIT ? OFFSET ?");
+    Statement s(*db_, std::string("SELECT ") + JobColumnList() + " FROM RS_JOB" + where + " ORDER BY JOB_NO DESC LIMIT ? OFFSET ?");
     bind(s);
     s.Bind(filter.PerPage).Bind(static_cast<std::int64_t>(filter.Page - 1) * filter.PerPage);
-    while (s.Step()) page.Jobs.push_back(ReadRow(s));
+    while (s.Step()) page.Jobs.push_back(ReadJobRow(s));
     return page;
 }
 
@@ -130,12 +102,12 @@ std::optional<JobInfo> JobBrowser::Find(const std::string& number, const std::st
     std::lock_guard lock(mutex_);
     if (!hasJobs_) hasJobs_ = db_->HasTable("RS_JOB");
     if (!hasJobs_) return std::nullopt;
-    Statement s(*db_, std::string("SELECT ") + kColumns + " FROM RS_JOB WHERE JOB_NO = ?" +
+    Statement s(*db_, std::string("SELECT ") + JobColumnList() + " FROM RS_JOB WHERE JOB_NO = ?" +
                           (owner.empty() ? "" : " AND USER_ID = ?"));
     s.BindText(number);
     if (!owner.empty()) s.Bind(owner);
     if (!s.Step()) return std::nullopt;
-    return ReadRow(s);
+    return ReadJobRow(s);
 }
 
 }  // namespace znp::report

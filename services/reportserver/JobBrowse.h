@@ -26,8 +26,7 @@ struct JobFilter {
 std::string JobFilterError(const JobFilter& filter);
 
 struct JobPage {
-    std::vector<JobInfo> Jobs;  // Number, UserId, CompanyId, ProgramId, Status, StatusAt, StartAt,
-                                // Package, LastResult, LastOk, Outputs, RunCount
+    std::vector<JobInfo> Jobs;  // whole rows, read as the job store reads them (ReadJobRow)
     int Total = 0;              // the jobs the filter takes, on all pages
 };
 

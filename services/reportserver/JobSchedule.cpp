@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/Calendar.h"
+#include "platform/NumberText.h"
 #include "runtime/LibStrs.h"
 
 namespace znp::report {
@@ -14,14 +15,8 @@ namespace znp::report {
 namespace {
 
 int ReadInt(const std::string& text, const std::string& what, int low, int high) {
-    std::size_t used = 0;
     int value = 0;
-    try {
-        value = std::stoi(text, &used);
-    } catch (...) {
-        throw EScheduleError(what + " \"" + text + "\" is no number");
-    }
-    if (used != text.size()) throw EScheduleError(what + " \"" + text + "\" is no number");
+    if (!TryTextToInt(text, value, TIntegerForm::Decimal)) throw EScheduleError(what + " \"" + text + "\" is no number");
     if (value < low || value > high)
         throw EScheduleError(what + " " + std::to_string(value) + " is outside " + std::to_string(low) + "-" +
                              std::to_string(high));

@@ -7,6 +7,7 @@
 
 #include "NoticeWait.h"
 #include "ServerDatabase.h"
+#include "StoreCache.h"
 #include "platform/VariantStream.h"
 
 namespace znp::report {
@@ -146,24 +147,11 @@ JobInfo ReadJobRow(const Statement& s) { return ReadJob(s); }
 OutboxRecord ReadOutboxRow(const Statement& s) { return ReadOutbox(s); }
 
 std::shared_ptr<JobStore> JobStore::Instance() {
-    // SQLite has one writer at a time: one connection serves every server object of the process.
-    // A PostgreSQL server takes writers side by side, so the objects of an application server's
-    // sessions share a few connections in turn (each store serialises its own calls).
     constexpr std::size_t kPostgresConnections = 8;
-    static std::mutex mutex;
-    static std::vector<std::shared_ptr<JobStore>> stores;
-    static std::size_t next = 0;
-    std::lock_guard lock(mutex);
-    const storage::DatabaseLocation where = storage::InstalledDatabase();
-    if (stores.empty() || stores[0]->Path() != where.Location || stores[0]->Channel() != where.Channel) {
-        stores.clear();
-        stores.push_back(std::make_shared<JobStore>(where.Location, where.Channel));
-        stores.resize(storage::IsPostgresLocation(where.Location) ? kPostgresConnections : 1);
-        next = 0;
-    }
-    auto& store = stores[next++ % stores.size()];
-    if (!store) store = std::make_shared<JobStore>(where.Location, where.Channel);
-    return store;
+    static StoreCache<JobStore> cache(kPostgresConnections, [](const storage::DatabaseLocation& where) {
+        return std::make_shared<JobStore>(where.Location, where.Channel);
+    });
+    return cache.Get(storage::InstalledDatabase());
 }
 
 JobStore::JobStore(const std::string& path, std::string channel)

@@ -141,7 +141,8 @@ struct RunOutcome {
 class JobStore {
 public:
     // The store of the process's installation (the database the server settings name, or the
-    // installation's file); a change of ZNP_INSTALL or of the settings opens the new one.
+    // installation's file), kept by a StoreCache; a change of ZNP_INSTALL or of the settings opens
+    // the new one.
     static std::shared_ptr<JobStore> Instance();
     // Path: a database location (InstallationDb.h). On PostgreSQL, queueing a job notifies
     // Channel, which every runner listens on.
@@ -256,6 +257,8 @@ inline constexpr storage::ColumnList kJobColumns =
 inline constexpr storage::ColumnList kOutboxColumns =
     "ID, JOB_NO, RUN, RECIPIENT_ID, NAME, MOBILE, MAIL, CHANNELS, JOB_STATUS, DETAIL, OUTPUTS, CREATED, STATE, "
     "ATTEMPTS, NEXT_TRY, LAST_ERROR, CLAIM_OWNER";
+// The one reading of a job row, for every reader of RS_JOB (the store's listings, the web site's
+// job browser): select JobColumnList() and read each row with ReadJobRow.
 const char* JobColumnList();
 const char* OutboxColumnList();
 JobInfo ReadJobRow(const storage::Statement& s);

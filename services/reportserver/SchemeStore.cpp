@@ -2,6 +2,7 @@
 
 #include "ColumnList.h"
 #include "ServerDatabase.h"
+#include "StoreCache.h"
 
 namespace znp::report {
 
@@ -14,12 +15,11 @@ bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::str
 }  // namespace
 
 std::shared_ptr<SchemeStore> SchemeStore::Instance() {
-    static std::mutex mutex;
-    static std::shared_ptr<SchemeStore> store;
-    std::lock_guard lock(mutex);
-    const std::string path = storage::InstallationDatabasePath();
-    if (!store || store->Path() != path) store = std::make_shared<SchemeStore>(path);
-    return store;
+    // One store for every location: scheme calls are few and short.
+    static StoreCache<SchemeStore> cache(1, [](const storage::DatabaseLocation& where) {
+        return std::make_shared<SchemeStore>(where.Location);
+    });
+    return cache.Get(storage::InstalledDatabase());
 }
 
 SchemeStore::SchemeStore(const std::string& path) : path_(path), db_(OpenServerDatabase(path)) {}

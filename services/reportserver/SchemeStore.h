@@ -20,7 +20,8 @@ namespace znp::report {
 
 class SchemeStore {
 public:
-    // The store of the process's installation; a change of ZNP_INSTALL opens the new folder's.
+    // The store of the process's installation (StoreCache.h); a change of ZNP_INSTALL opens the new
+    // folder's.
     static std::shared_ptr<SchemeStore> Instance();
     // A store on this database (a file, ":memory:" for a private one in memory, or a PostgreSQL
     // location).

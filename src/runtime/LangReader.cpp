@@ -6,6 +6,7 @@
 #include "platform/ComboBox.h"
 #include "platform/Forms.h"
 #include "platform/ListView.h"
+#include "platform/NumberText.h"
 #include "platform/PropText.h"
 #include "platform/SysUtils.h"
 #include "runtime/LibStrs.h"
@@ -25,7 +26,7 @@ TObject* ObjectProperty(TObject* object, const std::string& name) {
 int StepIndex(const std::string& step, size_t underscore) {
     const std::string digits = step.substr(underscore + 1);
     int value = -1;
-    if (digits.empty() || !TextToInt(digits, value) || value < 0) return -1;
+    if (digits.empty() || !TryTextToInt(digits, value, TIntegerForm::Decimal) || value < 0) return -1;
     return value;
 }
 

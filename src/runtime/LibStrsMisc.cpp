@@ -1,9 +1,6 @@
 // Small helpers: variants, counted lists, masked texts, button captions, numbers, hosts, folders.
-#include <charconv>
-#include <cmath>
-#include <system_error>
-
 #include "platform/EditMask.h"
+#include "platform/NumberText.h"
 #include "runtime/LibStrs.h"
 
 namespace znp {
@@ -61,24 +58,8 @@ std::vector<std::string> EnglishButtonCaptions(TMsgDlgButtons buttons) {
 }
 
 double StrToFloatDef(const std::string& text, double defaultValue) {
-    size_t begin = text.find_first_not_of(' ');
-    if (begin == std::string::npos) return defaultValue;
-    size_t end = text.find_last_not_of(' ') + 1;
-    const char* first = text.data() + begin;
-    const char* last = text.data() + end;
-    // from_chars takes no "+"; a second sign after it is no number.
-    if (*first == '+') {
-        ++first;
-        if (first == last || *first == '-' || *first == '+') return defaultValue;
-    }
-    // Only digits, a point, signs and exponents: from_chars would also read "inf" and "nan".
-    for (const char* p = first; p != last; ++p)
-        if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == '-' || *p == '+' || *p == 'e' || *p == 'E'))
-            return defaultValue;
     double value = 0;
-    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != last || !std::isfinite(value)) return defaultValue;
-    return value;
+    return TryTextToFloat(text, value) ? value : defaultValue;
 }
 
 bool IsLocalHost(const std::string& address) { return address == "127.0.0.1"; }

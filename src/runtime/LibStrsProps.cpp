@@ -2,6 +2,7 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/FormReader.h"
+#include "platform/NumberText.h"
 #include "platform/SysUtils.h"
 #include "platform/PropText.h"
 #include "runtime/LibStrs.h"
@@ -77,7 +78,7 @@ bool SetPropByPath(TObject* object, const std::string& path, const Variant& valu
         }
         std::string text = VarToStr(value);
         int number = 0;
-        if (prop->Kind == TypeKind::Integer && !TextToInt(text, number) && IdentToColor(Trim(text), number))
+        if (prop->Kind == TypeKind::Integer && !TryTextToInt(text, number, TIntegerForm::Decimal) && IdentToColor(Trim(text), number))
             text = std::to_string(number);
         if (prop->Kind == TypeKind::Enumeration || prop->Kind == TypeKind::Set) text = Trim(text);
         return SetPropFromText(*object, *prop, text, TOrdinalText::Names);

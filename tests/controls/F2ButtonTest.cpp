@@ -32,7 +32,7 @@ public:
 class F2ButtonTest : public ::testing::Test {
 protected:
     F2ButtonTest() : dialogs_(std::make_shared<ScriptedDialogs>()) {
-        Application().SetDialogs(dialogs_);
+        Application().SetDesktop(std::make_shared<TDesktop>(dialogs_));
         form_ = Construct<TfrmF2Probe>(nullptr);
         edit_ = MakeEdit(10, 20, 100, 24);
         other_ = MakeEdit(10, 60, 80, 21);
@@ -40,7 +40,7 @@ protected:
     }
     ~F2ButtonTest() override {
         TObject::Free(form_);
-        Application().SetDialogs(std::make_shared<ScriptedDialogs>());
+        Application().SetDesktop(nullptr);
     }
     TEdit* MakeEdit(int left, int top, int width, int height) {
         auto* edit = Construct<TEdit>(form_);

@@ -13,7 +13,7 @@ namespace {
 class GSpeedButtonTest : public ::testing::Test {
 protected:
     GSpeedButtonTest() : dialogs_(std::make_shared<ScriptedDialogs>()) {
-        Application().SetDialogs(dialogs_);
+        Application().SetDesktop(std::make_shared<TDesktop>(dialogs_));
         pictures_->Pictures[12] = TBitmap(46, 23, clRed);
         pictures_->Pictures[13] = TBitmap(16, 16, clBlue);
         pictures_->Broken.insert(14);
@@ -21,7 +21,7 @@ protected:
     }
     ~GSpeedButtonTest() override {
         TObject::Free(button_);
-        Application().SetDialogs(std::make_shared<ScriptedDialogs>());
+        Application().SetDesktop(nullptr);
     }
 
     ScopedPictures pictures_;

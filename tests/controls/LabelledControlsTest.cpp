@@ -36,13 +36,13 @@ public:
 class Labelled : public ::testing::Test {
 protected:
     Labelled() : dialogs_(std::make_shared<ScriptedDialogs>()) {
-        Application().SetDialogs(dialogs_);
+        Application().SetDesktop(std::make_shared<TDesktop>(dialogs_));
         form_ = Construct<TfrmPickProbe>(nullptr);
         form_->SetBounds(0, 0, 500, 400);
     }
     ~Labelled() override {
         TObject::Free(form_);
-        Application().SetDialogs(std::make_shared<ScriptedDialogs>());
+        Application().SetDesktop(nullptr);
     }
     template <class T>
     T* Add(TWinControl* parent, int left, int top, int width, int height) {

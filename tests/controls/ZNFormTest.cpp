@@ -120,10 +120,12 @@ protected:
         RegisterClass(TfrmZNProbe::StaticClass());
         RegisterFormResource("TfrmZNProbe", kProbeForm);
     }
-    ZNFormTest() : dialogs_(std::make_shared<ScriptedDialogs>()) { Application().SetDialogs(dialogs_); }
+    ZNFormTest() : dialogs_(std::make_shared<ScriptedDialogs>()) {
+        Application().SetDesktop(std::make_shared<TDesktop>(dialogs_));
+    }
     ~ZNFormTest() override {
         TObject::Free(form_);
-        Application().SetDialogs(std::make_shared<ScriptedDialogs>());
+        Application().SetDesktop(nullptr);
     }
 
     TfrmZNProbe* Create(const std::string& machine, const std::string& ui, const std::string& db = "936") {

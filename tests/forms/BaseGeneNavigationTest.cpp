@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/ZnRadio.h"
+#include "fixture/FakeDesktop.h"
 #include "forms/BaseGeneChecksFixture.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -87,11 +88,8 @@ TEST_F(Navigation, PageKeysMoveBetweenPagesAndConsumeTheKey) {
 }
 
 TEST_F(Navigation, CtrlAltVOpensThePropertiesOfTheModuleFile) {
-    std::vector<std::pair<std::string, std::string>> asked;
-    ShellVerbHandler previous = SetShellVerbHandler([&](const std::string& verb, const std::string& path) {
-        asked.emplace_back(verb, path);
-        return true;
-    });
+    FakeDesktop desktop;
+    const auto& asked = desktop.Verbs;
     TfrmCheckTest* form = Shown();
     form->PressKey('V', ssCtrl | ssAlt | ssShift);
     form->PressKey('V', ssCtrl);
@@ -100,18 +98,24 @@ TEST_F(Navigation, CtrlAltVOpensThePropertiesOfTheModuleFile) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, "properties");
     EXPECT_EQ(asked[0].second, kTestModulePath);
-    SetShellVerbHandler(previous);
 }
 
-TEST(ShellVerbs, WithoutAHandlerOrWithAFailingOneTheVerbIsNotCarriedOut) {
-    ShellVerbHandler previous = SetShellVerbHandler(nullptr);
-    EXPECT_FALSE(ShellVerb("properties", "/x/Kvtr42C.so"));
-    SetShellVerbHandler([](const std::string&, const std::string&) -> bool { throw std::runtime_error("no shell"); });
-    EXPECT_FALSE(ShellVerb("properties", "/x/Kvtr42C.so"));
-    SetShellVerbHandler([](const std::string&, const std::string&) { return true; });
-    EXPECT_TRUE(ShellVerb("open", "/x/a.txt"));
-    EXPECT_FALSE(ShellVerb("open", "")) << "no file, nothing to do";
-    SetShellVerbHandler(previous);
+TEST(ShellVerbs, HeadlessOrWithAFailingDesktopTheVerbIsNotCarriedOut) {
+    const auto previous = Application().SetDesktop(nullptr);
+    EXPECT_FALSE(ShellVerb("properties", "/x/Kvtr42C.so")) << "a headless desktop carries out no verb";
+    {
+        FakeDesktop desktop;
+        desktop.VerbRaises = true;
+        EXPECT_FALSE(ShellVerb("properties", "/x/Kvtr42C.so")) << "a raising desktop never raises to the caller";
+        desktop.VerbRaises = false;
+        EXPECT_TRUE(ShellVerb("open", "/x/a.txt"));
+        desktop.VerbAnswer = false;
+        EXPECT_FALSE(ShellVerb("open", "/x/a.txt"));
+        EXPECT_FALSE(ShellVerb("open", "")) << "no file, nothing to do";
+        EXPECT_FALSE(ShellVerb("", "/x/a.txt"));
+        EXPECT_EQ(desktop.Verbs.size(), 3u) << "empty verbs and paths never reach the desktop";
+    }
+    Application().SetDesktop(previous);
 }
 
 TEST_F(Navigation, EscClosesTheForm) {

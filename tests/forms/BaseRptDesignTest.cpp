@@ -151,7 +151,7 @@ TEST_F(DesignAndWeb, TheWebReportRegistersRunsChecksAndOpensTheAddress) {
     EXPECT_EQ(opening_.BrowserProperties["addressbar"], Variant(false));
     EXPECT_EQ(opening_.BrowserProperties["toolbar"], Variant(0));
     EXPECT_EQ(opening_.BrowserProperties["menubar"], Variant(0));
-    EXPECT_TRUE(opening_.ShellVerbs.empty());
+    EXPECT_TRUE(opening_.Desktop.Verbs.empty());
 
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(form->RunningWin, nullptr);
@@ -229,10 +229,10 @@ TEST_F(DesignAndWeb, WebReportFailuresAndWhatTheyLeave) {
         EXPECT_EQ(!opening_.Navigated().empty(), c.navigated) << c.name;
         const std::string address = Expected("http://reports.example", "20261211");
         if (c.shellOpened) {
-            ASSERT_EQ(opening_.ShellVerbs.size(), 1u) << c.name;
-            EXPECT_EQ(opening_.ShellVerbs[0], std::make_pair(std::string("open"), address)) << c.name;
+            ASSERT_EQ(opening_.Desktop.Verbs.size(), 1u) << c.name;
+            EXPECT_EQ(opening_.Desktop.Verbs[0], std::make_pair(std::string("open"), address)) << c.name;
         } else {
-            EXPECT_TRUE(opening_.ShellVerbs.empty()) << c.name;
+            EXPECT_TRUE(opening_.Desktop.Verbs.empty()) << c.name;
         }
         EXPECT_EQ(form->Outcome.ResultCode, 1) << c.name << ": the job was registered";
         EXPECT_EQ(form->Program.ProgramKind, "R") << c.name;
@@ -240,7 +240,7 @@ TEST_F(DesignAndWeb, WebReportFailuresAndWhatTheyLeave) {
         EXPECT_TRUE(form->btnWebDesign->Enabled()) << c.name;
         // Back to a working set-up for the next case.
         opening_.Log().Clear();
-        opening_.ShellVerbs.clear();
+        opening_.Desktop.Verbs.clear();
         opening_.HttpRequest.Object().StopFailing("send");
         opening_.HttpRequest.FailCreation = false;
         opening_.Browser.FailCreation = false;

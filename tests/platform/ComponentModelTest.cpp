@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "fixture/FakeDesktop.h"
 #include "platform/Application.h"
 #include "platform/ClassInfo.h"
-#include "platform/FormHooks.h"
 #include "platform/FormReader.h"
 #include "platform/Forms.h"
 #include "platform/Strings.h"
@@ -270,7 +270,7 @@ TEST_F(ComponentModel, CloseActionFreeReleasesTheFormWhenMessagesAreProcessed) {
 // host-driven run that processes messages) frees the form only after the outermost one ended.
 TEST_F(ComponentModel, AReleaseWaitsForTheFormsOwnOperations) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    Application().SetDialogs(dialogs);
+    Application().SetDesktop(std::make_shared<TDesktop>(dialogs));
     auto* form = Construct<TfrmProbe>(nullptr);
     bool destroyed = false;
     form->OnDestroy = TNotifyEvent(nullptr, "d", [&](TObject*) { destroyed = true; });
@@ -295,12 +295,12 @@ TEST_F(ComponentModel, AReleaseWaitsForTheFormsOwnOperations) {
     Application().ProcessMessages();
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(Application().IsWindow(handle));
-    Application().SetDialogs(nullptr);
+    Application().SetDesktop(nullptr);
 }
 
 TEST_F(ComponentModel, ModalShowingReturnsTheScriptedResultAndHides) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    Application().SetDialogs(dialogs);
+    Application().SetDesktop(std::make_shared<TDesktop>(dialogs));
     auto* form = Construct<TfrmProbe>(nullptr);
     dialogs->OnNextModal([](TCustomForm& f) {
         EXPECT_TRUE(f.Visible());
@@ -312,24 +312,24 @@ TEST_F(ComponentModel, ModalShowingReturnsTheScriptedResultAndHides) {
     ASSERT_EQ(dialogs->Records().size(), 2u);
     EXPECT_EQ(dialogs->Records()[0].FormClass, "TfrmProbe");
     TObject::Free(form);
-    Application().SetDialogs(nullptr);
+    Application().SetDesktop(nullptr);
 }
 
 // A window layer hears of forms shown modelessly only; modal ones go through the dialog service.
 TEST_F(ComponentModel, AWindowLayerHearsOfFormsShownModelessly) {
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    Application().SetDialogs(dialogs);
-    std::vector<TCustomForm*> shown;
-    TFormShownHandler previous = SetFormShownHandler([&](TCustomForm& f) { shown.push_back(&f); });
+    Application().SetDesktop(std::make_shared<TDesktop>(dialogs));
     auto* form = Construct<TfrmProbe>(nullptr);
-    dialogs->OnNextModal([](TCustomForm& f) { f.ModalResult = mrOk; });
-    form->ShowModal();
-    EXPECT_TRUE(shown.empty());
-    form->Show();
-    EXPECT_EQ(shown, std::vector<TCustomForm*>{form});
-    SetFormShownHandler(previous);
+    {
+        test::FakeDesktop desktop;
+        dialogs->OnNextModal([](TCustomForm& f) { f.ModalResult = mrOk; });
+        EXPECT_EQ(form->ShowModal(), mrOk) << "the dialogs of the desktop behind it";
+        EXPECT_TRUE(desktop.Shown.empty());
+        form->Show();
+        EXPECT_EQ(desktop.Shown, std::vector<TCustomForm*>{form});
+    }
     TObject::Free(form);
-    Application().SetDialogs(nullptr);
+    Application().SetDesktop(nullptr);
 }
 
 // With no one to ask, a lookup takes the first row (every row of a multiple pick) and the date

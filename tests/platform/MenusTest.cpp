@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StdCtrlsTestForm.h"
+#include "fixture/FakeDesktop.h"
 #include "platform/Menus.h"
 
 using namespace znp;
@@ -76,17 +77,19 @@ namespace {
 TEST_F(MenuTest, AWindowLayerIsAskedToShowTheMenuAfterOnPopup) {
     menu->OnPopup = log.Notify("popup");
     std::vector<std::string> order;
-    TPopupHandler previous = SetPopupHandler([&](TPopupMenu& shown) {
-        EXPECT_EQ(&shown, menu);
-        EXPECT_EQ(shown.PopupX, 40);
-        EXPECT_EQ(shown.PopupY, 60);
-        EXPECT_EQ(log.lines.size(), 1u) << "OnPopup ran first";
-        order.push_back("shown");
-    });
-    menu->Popup(40, 60);
+    {
+        test::FakeDesktop desktop;
+        desktop.WhilePopup = [&](TPopupMenu& shown) {
+            EXPECT_EQ(shown.PopupX, 40);
+            EXPECT_EQ(shown.PopupY, 60);
+            EXPECT_EQ(log.lines.size(), 1u) << "OnPopup ran first";
+            order.push_back("shown");
+        };
+        menu->Popup(40, 60);
+        EXPECT_EQ(desktop.Popups, std::vector<TPopupMenu*>{menu});
+    }
     EXPECT_EQ(order, std::vector<std::string>{"shown"});
-    SetPopupHandler(previous);
-    menu->Popup(1, 2);  // headless again: nothing is shown
+    menu->Popup(1, 2);  // the desktop behind it again: nothing is shown
     EXPECT_EQ(order.size(), 1u);
 }
 

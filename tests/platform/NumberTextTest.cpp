@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "fixture/Escaped.h"
@@ -12,6 +13,70 @@ using namespace znp;
 using test::Escaped;
 
 namespace {
+
+// One text, every reading: the integer of either form, the decimal-only integer and the decimal
+// number. Every reader of numbers in the system goes through these, so this table is where the
+// accepted forms are settled ("\t7" and "7\r" are numbers; "+-12" is none).
+TEST(NumberText, EveryReadingOfOneText) {
+    struct Case {
+        std::string text;
+        std::optional<std::int64_t> integer;  // nullopt: refused
+        std::optional<std::int64_t> decimal;
+        std::optional<double> number;
+    };
+    const std::optional<std::int64_t> no;
+    const std::optional<double> none;
+    const Case cases[] = {
+        {"7", 7, 7, 7.0},
+        {"-7", -7, -7, -7.0},
+        {"+7", 7, 7, 7.0},
+        {"\t7", 7, 7, 7.0},
+        {"7\r", 7, 7, 7.0},
+        {" \t7\r\n", 7, 7, 7.0},
+        {"007", 7, 7, 7.0},
+        {"+-12", no, no, none},
+        {"-+12", no, no, none},
+        {"--12", no, no, none},
+        {"++12", no, no, none},
+        {"- 12", no, no, none},
+        {"1 2", no, no, none},
+        {"$1F", 31, no, none},
+        {"0x1f", 31, no, none},
+        {"-0X10", -16, no, none},
+        {"1e3", no, no, 1000.0},
+        {"-2.5E-1", no, no, -0.25},
+        {"1.5", no, no, 1.5},
+        {".5", no, no, 0.5},
+        {"2147483648", 2147483648LL, 2147483648LL, 2147483648.0},
+        {"9223372036854775808", no, no, 9223372036854775808.0},
+        {"1e400", no, no, none},
+        {"1e-400", no, no, 0.0},
+        {"", no, no, none},
+        {" \t\r", no, no, none},
+        {"-", no, no, none},
+        {"12a", no, no, none},
+        {"1,5", no, no, none},
+        {"inf", no, no, none},
+        {"nan", no, no, none},
+        {"7\x01x", no, no, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Escaped(c.text));
+        std::int64_t integer = -99, decimal = -99;
+        double number = -99;
+        const bool isInteger = TryTextToInt64(c.text, integer);
+        const bool isDecimal = TryTextToInt64(c.text, decimal, TIntegerForm::Decimal);
+        const bool isNumber = TryTextToFloat(c.text, number);
+        EXPECT_EQ(isInteger ? std::optional(integer) : no, c.integer);
+        EXPECT_EQ(isDecimal ? std::optional(decimal) : no, c.decimal);
+        EXPECT_EQ(isNumber ? std::optional(number) : none, c.number);
+        if (!isInteger) {
+            EXPECT_EQ(integer, -99) << "a refused text leaves the value alone";
+        }
+        int narrow = 0;
+        EXPECT_EQ(TryTextToInt(c.text, narrow), c.integer && *c.integer >= INT32_MIN && *c.integer <= INT32_MAX);
+    }
+}
 
 TEST(NumberText, IntegersAreReadWithoutWrapping) {
     struct Case {

@@ -98,6 +98,8 @@ TEST(PropText, ConvertsEveryKindBothWaysAndRefusesWhatIsNoValue) {
         {"Count", "42", Numbers, "42"},
         {"Count", " -5 ", Names, "-5"},
         {"Count", "+12", Numbers, "12"},
+        {"Count", "+-12", Numbers, std::nullopt},
+        {"Count", "\t7\r", Numbers, "7"},
         {"Count", "2147483647", Numbers, "2147483647"},
         {"Count", "2147483648", Numbers, std::nullopt},
         {"Count", "-", Numbers, std::nullopt},

@@ -33,11 +33,13 @@ TEST(SpinEdit, TextThatIsNoNumberReadsAsTheMinimum) {
     auto* se = f.Add<TSpinEdit>("se");
     se->MinValue = 2;
     se->MaxValue = 9;
-    for (const char* text : {"", "abc", "5x", "99999999999999"}) {
+    for (const char* text : {"", "abc", "5x", "99999999999999", "+-5", "$5"}) {
         se->SetText(text);
         EXPECT_EQ(se->Value(), 2) << text;
     }
     se->SetText(" 7 ");
+    EXPECT_EQ(se->Value(), 7);
+    se->SetText("\t7\r");
     EXPECT_EQ(se->Value(), 7);
     se->SetText("12");
     EXPECT_EQ(se->Value(), 9);

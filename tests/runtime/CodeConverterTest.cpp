@@ -21,10 +21,12 @@ namespace {
 // An installation whose client settings name the code pages; the converter is owned by a form.
 class CodeConverterTest : public znp::testing::InstallationTest {
 protected:
-    CodeConverterTest() : dialogs_(std::make_shared<ScriptedDialogs>()) { Application().SetDialogs(dialogs_); }
+    CodeConverterTest() : dialogs_(std::make_shared<ScriptedDialogs>()) {
+        Application().SetDesktop(std::make_shared<TDesktop>(dialogs_));
+    }
     ~CodeConverterTest() override {
         TObject::Free(form_);
-        Application().SetDialogs(std::make_shared<ScriptedDialogs>());
+        Application().SetDesktop(nullptr);
     }
 
     TCodeConverter* Create(const std::string& machine, const std::string& ui, const std::string& db) {

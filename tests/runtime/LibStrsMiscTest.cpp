@@ -108,6 +108,8 @@ TEST(StrToFloatDef, ReadsDecimalNumbers) {
     } cases[] = {
         {"1.5", 1.5},   {"-2.25", -2.25}, {"+3", 3},      {"  42  ", 42}, {"1e3", 1000},
         {"1.5E-1", 0.15}, {".5", 0.5},    {"5.", 5},      {"0", 0},
+        // Whitespace of any kind around the number, as every number text is read.
+        {"\t7", 7},    {"7\r", 7},      {"\t7\r\n", 7},
         // Not numbers: the default.
         {"", -1},       {"   ", -1},      {"1,5", -1},    {"1.5x", -1},   {"abc", -1},
         {"inf", -1},    {"nan", -1},      {"0x10", -1},   {"1 2", -1},    {"+-1", -1},

@@ -11,6 +11,7 @@
 
 #include "CompletionMail.h"
 #include "JobRunnerFixture.h"
+#include "platform/Markup.h"
 
 namespace {
 
@@ -126,16 +127,7 @@ private:
 std::string RecipientsXml(const std::vector<std::string>& addresses) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root>";
     for (std::size_t i = 0; i < addresses.size(); ++i) {
-        std::string escaped;
-        for (const char c : addresses[i]) {
-            if (c == '<') escaped += "&lt;";
-            else if (c == '>') escaped += "&gt;";
-            else if (c == '"') escaped += "&quot;";
-            else if (c == '&') escaped += "&amp;";
-            else if (c == '\r') escaped += "&#13;";
-            else if (c == '\n') escaped += "&#10;";
-            else escaped += c;
-        }
+        const std::string escaped = EscapeMarkup(addresses[i]);
         const std::string n = std::to_string(i + 1);
         xml += "<R" + n + " ID=\"U" + n + "\" Name=\"\" Mail=\"" + escaped + "\" Type=\"1\" Msg=\"NNY\"/>";
     }

@@ -100,14 +100,14 @@ class ModuleUpdateTest : public znp::testing::InstallationTest {
 protected:
     ModuleUpdateTest() : saved_(LibrarySearchPath()), dialogs_(std::make_shared<ScriptedDialogs>()) {
         SetLibrarySearchPath({(test::BuildDir() / "services" / "zarivizuzu").string()});
-        Application().SetDialogs(dialogs_);
+        Application().SetDesktop(std::make_shared<TDesktop>(dialogs_));
         fs::create_directories(Module().substr(0, Module().rfind('/')));
         WriteTextFile(Module(), "old module");
         SetModified(Module(), 2024, 1, 1);
     }
     ~ModuleUpdateTest() override {
         SetLibrarySearchPath(saved_);
-        Application().SetDialogs(std::make_shared<ScriptedDialogs>());
+        Application().SetDesktop(nullptr);
     }
 
     void SwitchOn(const std::string& value = "1") {

@@ -25,6 +25,7 @@
 #include "view/qt/FormView.h"
 #include "view/qt/FormWindows.h"
 #include "view/qt/PopupMenus.h"
+#include "view/qt/QtDesktop.h"
 #include "view/qt/QtDialogs.h"
 #include "view/qt/ViewText.h"
 
@@ -139,7 +140,7 @@ TEST(QtDialogsBoxes, ButtonCaptionsFollowTheInterfacesLanguage) {
 // A modal form runs in a window of its own until the model has a result.
 TEST(QtDialogsModal, AModalFormEndsWithTheResultOfTheButtonPressed) {
     auto dialogs = std::make_shared<view::QtDialogs>("936");
-    Application().SetDialogs(dialogs);
+    Application().SetDesktop(std::make_shared<TDesktop>(dialogs));
     auto* form = Construct<TForm>(nullptr);
     form->SetBounds(0, 0, 200, 100);
     auto* ok = Construct<TButton>(form);
@@ -158,13 +159,13 @@ TEST(QtDialogsModal, AModalFormEndsWithTheResultOfTheButtonPressed) {
     EXPECT_TRUE(windowShown);
     EXPECT_FALSE(form->Visible());
     TObject::Free(form);
-    Application().SetDialogs(std::make_shared<ScriptedDialogs>());
+    Application().SetDesktop(nullptr);
 }
 
 // A form the model shows by itself, like the waiting window with its animation, gets a window
 // of its own that goes with the form.
 TEST(FormWindows, AFormShownByTheModelGetsAWindowUntilItGoes) {
-    view::InstallFormWindows("936");
+    Application().SetDesktop(std::make_shared<view::QtDesktop>(std::make_shared<view::QtDialogs>("936"), "936"));
     auto* form = Construct<TForm>(nullptr);
     form->SetBounds(0, 0, 158, 51);
     auto* animate = Construct<TAnimate>(form);
@@ -181,18 +182,18 @@ TEST(FormWindows, AFormShownByTheModelGetsAWindowUntilItGoes) {
     EXPECT_EQ(view::ViewOfForm(form), view) << "one window per form";
     TObject::Free(form);
     EXPECT_TRUE(view->Destroyed());
-    view::UninstallFormWindows();
+    Application().SetDesktop(nullptr);  // windows already open stay until their forms go
 
     auto* later = Construct<TForm>(nullptr);
     later->Show();
-    EXPECT_EQ(view::ViewOfForm(later), nullptr) << "without the handler nothing opens";
+    EXPECT_EQ(view::ViewOfForm(later), nullptr) << "headless, nothing opens";
     TObject::Free(later);
 }
 
 // A pop-up menu the model opens shows its items as the model has them; the one chosen is clicked
 // in the model.
 TEST(PopupMenus, TheChosenItemIsClickedInTheModel) {
-    view::InstallPopupMenus();
+    Application().SetDesktop(std::make_shared<view::QtDesktop>(std::make_shared<view::QtDialogs>("936"), "936"));
     auto* form = Construct<TForm>(nullptr);
     form->SetBounds(0, 0, 200, 100);
     auto* button = Construct<TButton>(form);
@@ -229,7 +230,7 @@ TEST(PopupMenus, TheChosenItemIsClickedInTheModel) {
         EXPECT_EQ(enabled, (std::vector<bool>{true, false, true}));
         EXPECT_EQ(clicked, std::vector<std::string>{"miThird"});
     }
-    SetPopupHandler(nullptr);
+    Application().SetDesktop(nullptr);
     TObject::Free(form);
 }
 

@@ -34,10 +34,11 @@
 #include "platform/Spin.h"
 #include "platform/StdButtons.h"
 #include "platform/StdCtrls.h"
+#include "platform/Application.h"
 #include "view/ViewFixture.h"
 #include "platform/ShellVerbs.h"
-#include "view/qt/DesktopVerbs.h"
 #include "view/qt/PopupMenus.h"
+#include "view/qt/QtDesktop.h"
 #include "view/qt/QtDialogs.h"
 #include "view/qt/ViewText.h"
 
@@ -230,10 +231,13 @@ TEST_F(WindowClicks, DisabledButtonsLookDisabled) {
 // Right-clicking the scheme list opens its pop-up menu ("开启", "删除") where the mouse is.
 TEST_F(WindowClicks, RightClickOnTheSchemeListOpensItsMenu) {
     TfrmKvtr42* form = OpenWindow();
-    view::InstallPopupMenus();
-    struct Uninstall {
-        ~Uninstall() { SetPopupHandler(nullptr); }
-    } uninstall;
+    // The window's menus over the fixture's scripted dialogs (the fixture sets the headless
+    // desktop again when it ends).
+    struct ViewMenus : TDesktop {
+        using TDesktop::TDesktop;
+        void PopupShown(TPopupMenu& menu) override { view::ShowPopupMenu(menu); }
+    };
+    Application().SetDesktop(std::make_shared<ViewMenus>(dialogs_));
     auto* list = qobject_cast<QStackedWidget*>(view_->WidgetOf(form->lstCondition));
     ASSERT_NE(list, nullptr);
     auto* shown = qobject_cast<QAbstractItemView*>(list->currentWidget());
@@ -374,7 +378,7 @@ namespace {
 // "web报表" falls back to "open" when no browser object can show the page.
 TEST(DesktopVerbs, WhatCannotBeDoneIsSaidInABox) {
     auto dialogs = std::make_shared<view::QtDialogs>("936");
-    view::InstallDesktopVerbs(dialogs);
+    Application().SetDesktop(std::make_shared<view::QtDesktop>(dialogs, "936"));
     QString shown;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -387,7 +391,7 @@ TEST(DesktopVerbs, WhatCannotBeDoneIsSaidInABox) {
     EXPECT_FALSE(ShellVerb("properties", "/no/such/folder/Kvtr42C.so"));
     EXPECT_TRUE(shown.contains(QString::fromUtf8("找不到文件"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("/no/such/folder/Kvtr42C.so")));
-    SetShellVerbHandler(nullptr);
+    Application().SetDesktop(nullptr);
 }
 
 }  // namespace

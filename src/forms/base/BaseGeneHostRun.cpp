@@ -11,6 +11,7 @@
 
 #include "controls/SelectPnl.h"
 
+#include "platform/NumberText.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 
@@ -25,20 +26,13 @@ bool CanTakeValue(const TComponent& component) {
     return false;
 }
 
-// A number, or a text that is a whole decimal number (a shell hands everything over as text).
+// A number, or a text that is a decimal integer (a shell hands everything over as text).
 bool IsWholeNumber(const Variant& value, int& number) {
     if (value.IsNumeric()) {
         number = value.AsInteger();
         return true;
     }
-    if (!value.IsText()) return false;
-    const std::string text = Trim(value.AsString());
-    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (i == text.size() || text.size() - i > 9) return false;
-    for (size_t j = i; j < text.size(); ++j)
-        if (text[j] < '0' || text[j] > '9') return false;
-    number = std::stoi(text);
-    return true;
+    return value.IsText() && TryTextToInt(value.AsString(), number, TIntegerForm::Decimal);
 }
 
 // Whether Value can be put into the component the way PutPassedValue puts it: a number into an

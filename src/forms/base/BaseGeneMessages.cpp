@@ -9,6 +9,7 @@
 #include "platform/Buttons.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Graphics.h"
+#include "platform/NumberText.h"
 #include "runtime/CodeConverter.h"
 #include "runtime/LibStrs.h"
 
@@ -125,10 +126,8 @@ TMsgDlgButtons DefaultButtonsOf(const std::string& type) {
 
 // A number field read as an integer; 0 when it is none.
 long NumberOf(const std::string& number) {
-    const char* begin = number.c_str();
-    char* end = nullptr;
-    long value = std::strtol(begin, &end, 10);
-    return end != begin && *end == '\0' ? value : 0;
+    std::int64_t value = 0;
+    return TryTextToInt64(number, value, TIntegerForm::Decimal) ? static_cast<long>(value) : 0;
 }
 
 bool IsBlank(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "platform/Buttons.h"
 #include "platform/ComCtrls.h"
 #include "platform/EditMask.h"
+#include "platform/NumberText.h"
 #include "platform/SysUtils.h"
 #include "runtime/LibStrs.h"
 
@@ -29,20 +30,10 @@ RequiredItem ReadItem(const std::string& item) {
             Trim(GetToken(item, ";", 3))};
 }
 
-// The part number of an item; false when the part is no integer (or missing).
-bool ReadPart(const std::string& part, long& value) {
-    if (part.empty()) return false;
-    size_t i = (part[0] == '-' || part[0] == '+') ? 1 : 0;
-    if (i == part.size() || part.size() - i > 9) return false;
-    for (size_t j = i; j < part.size(); ++j)
-        if (part[j] < '0' || part[j] > '9') return false;
-    value = std::stol(part);
-    return true;
-}
-
 void MarkPanel(TSelectPanel& panel, const std::string& part) {
-    long number = 0;
-    if (!ReadPart(part, number)) number = 0;
+    // The part number of an item; none (no integer, or missing) marks every part.
+    int number = 0;
+    if (!TryTextToInt(part, number, TIntegerForm::Decimal)) number = 0;
     const bool all = number < 1 || number > 3;
     if (all || number == 1) panel.BeginEdit->SetColor(kRequiredColour);
     if (all || number == 2) panel.FinalEdit->SetColor(kRequiredColour);
@@ -140,8 +131,8 @@ bool TfrmBaseGene::RequiredCheck(const std::string& fields) {
     hooks::ForEachName(fields, [&](const std::string& entry) {
         if (found) return;
         const RequiredItem item = ReadItem(entry);
-        long part = 0;
-        if (ReadPart(item.Part, part) || SameText(item.Flag, "N")) return;
+        int part = 0;
+        if (TryTextToInt(item.Part, part, TIntegerForm::Decimal) || SameText(item.Flag, "N")) return;
         TComponent* component = FindComponent(item.Name);
         if (!component || !IsEmpty(*component)) return;
         ShowMessageId("E;000037");

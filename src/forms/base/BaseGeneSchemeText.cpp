@@ -8,6 +8,7 @@
 #include "forms/base/BaseGene.h"
 #include "controls/SelectPnl.h"
 #include "platform/ComboBox.h"
+#include "platform/NumberText.h"
 #include "runtime/DateRule.h"
 #include "platform/PropText.h"
 #include "runtime/LibStrs.h"
@@ -43,10 +44,10 @@ void SetComboItemIndex(TComponent* component, int index) {
         SetOrdPropByName(component, "ItemIndex", index);
 }
 
-// The line as a whole decimal integer (blanks around it allowed); anything else stops a restore.
+// The line as an integer (blanks around it allowed); anything else stops a restore.
 int LineToInt(const std::string& line) {
     int value = 0;
-    if (!TextToInt(line, value)) throw EConvertError("'" + line + "' is not a valid integer value");
+    if (!TryTextToInt(line, value, TIntegerForm::Decimal)) throw EConvertError("'" + line + "' is not a valid integer value");
     return value;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Mask.h"
+#include "platform/NumberText.h"
 #include "platform/Spin.h"
 #include "platform/StdButtons.h"
 #include "platform/SysUtils.h"
@@ -50,14 +51,10 @@ TTabSheet* HoldingPage(TControl* control) {
     return nullptr;
 }
 
-// A whole number of at most two digits within 0..High, or -1.
+// A time field's number within 0..High, or -1.
 int TimePart(const std::string& text, int high) {
-    const std::string t = Trim(text);
-    if (t.empty() || t.size() > 2) return -1;
-    for (char c : t)
-        if (c < '0' || c > '9') return -1;
-    const int value = std::stoi(t);
-    return value <= high ? value : -1;
+    int value = 0;
+    return TryTextToInt(text, value, TIntegerForm::Decimal) && value >= 0 && value <= high ? value : -1;
 }
 
 }  // namespace

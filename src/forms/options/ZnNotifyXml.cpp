@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "Kvtr42C/Variant.h"
+#include "platform/Markup.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +18,7 @@ std::string Lower(std::string text) {
 }
 
 std::string Attribute(const std::string& name, const std::string& value) {
-    return " " + name + "=\"" + EscapeXml(value) + "\"";
+    return " " + name + "=\"" + EscapeMarkup(value) + "\"";
 }
 
 // Whether a text declares a document type or an entity anywhere (not only at its start: a
@@ -45,27 +46,6 @@ std::string Switches(const RecipientRow& row) {
 }
 
 }  // namespace
-
-std::string EscapeXml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\t': out += "&#9;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\r': out += "&#13;"; break;
-            default:
-                // Other control characters cannot appear in XML 1.0 at all.
-                if (static_cast<unsigned char>(c) < 0x20) break;
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string DefaultRecipients(const std::string& userId) {
     return std::string(kXmlDeclaration) + "<Root><R1" + Attribute("ID", userId) +
@@ -139,8 +119,8 @@ std::string PortalLocale(const std::string& uiCodePage) {
 
 std::string PortalRequest(const std::string& userId, const std::string& companyId, const std::string& uiCodePage) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Request>   <Access>     <Authentication user=\"" +
-           EscapeXml(userId) + "\" password=\"\"/> " + "    <Connection application=\"VELMO\" source=\"\"/> " +
-           "    <Organization name=\"" + EscapeXml(companyId) + "\"/> " + "    <Locale language=\"" +
+           EscapeMarkup(userId) + "\" password=\"\"/> " + "    <Connection application=\"VELMO\" source=\"\"/> " +
+           "    <Organization name=\"" + EscapeMarkup(companyId) + "\"/> " + "    <Locale language=\"" +
            PortalLocale(uiCodePage) + "\"/> " + "  </Access> " + "  <RequestContent/> " + "</Request>";
 }
 

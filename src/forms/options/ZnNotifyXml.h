@@ -1,8 +1,8 @@
 // The XML texts of the completion notification: the recipient list that travels with a request,
 // the portal's request for its users and the reading of its answer.
 //
-// Texts are bytes in the form's code page (GBK or Big5); only the ASCII characters that XML
-// reserves are escaped, which never cuts a double-byte character (no trail byte is below 0x40).
+// Texts are bytes in the form's code page (GBK or Big5), escaped by the platform's EscapeMarkup,
+// which never cuts a double-byte character.
 // Answers are parsed without any document type: an answer that declares one (or an entity) is
 // refused, so nothing is ever fetched or expanded.
 #pragma once
@@ -30,9 +30,6 @@ std::vector<RecipientRow> ParseRecipients(const std::string& xml, const std::str
 // The list of the rows whose ID is not empty, numbered R1, R2, ... in row order; "N" when none.
 // Msg has the three switches in their places, "Y" or "N" each.
 std::string BuildRecipients(const std::vector<RecipientRow>& rows);
-
-// XML attribute text with & < > " and control characters escaped.
-std::string EscapeXml(const std::string& text);
 
 // The locale of the portal request for a user-interface code page.
 std::string PortalLocale(const std::string& uiCodePage);

@@ -29,7 +29,7 @@ int HexValue(char c) {
 
 // The magnitude is kept within INT64_MAX for both signs, so that every integer read here can be
 // negated and written back; -2^63 is no integer of the text form.
-bool TryTextToInt64(std::string_view text, std::int64_t& value) {
+bool TryTextToInt64(std::string_view text, std::int64_t& value, TIntegerForm form) {
     text = Trimmed(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -37,10 +37,11 @@ bool TryTextToInt64(std::string_view text, std::int64_t& value) {
         text.remove_prefix(1);
     }
     int base = 10;
-    if (!text.empty() && text.front() == '$') {
+    const bool hex = form == TIntegerForm::DecimalOrHex;
+    if (hex && !text.empty() && text.front() == '$') {
         base = 16;
         text.remove_prefix(1);
-    } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    } else if (hex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         base = 16;
         text.remove_prefix(2);
     }
@@ -56,9 +57,9 @@ bool TryTextToInt64(std::string_view text, std::int64_t& value) {
     return true;
 }
 
-bool TryTextToInt(std::string_view text, int& value) {
+bool TryTextToInt(std::string_view text, int& value, TIntegerForm form) {
     std::int64_t wide = 0;
-    if (!TryTextToInt64(text, wide) || wide < INT_MIN || wide > INT_MAX) return false;
+    if (!TryTextToInt64(text, wide, form) || wide < INT_MIN || wide > INT_MAX) return false;
     value = static_cast<int>(wide);
     return true;
 }

@@ -1,9 +1,9 @@
 #include "platform/Spin.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+
+#include "platform/NumberText.h"
 
 namespace znp {
 
@@ -33,15 +33,9 @@ int TSpinEdit::CheckValue(int value) const {
 }
 
 int TSpinEdit::Value() const {
-    const std::string& text = Text();
-    const char* begin = text.c_str();
-    while (*begin == ' ') ++begin;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(begin, &end, 10);
-    while (end && *end == ' ') ++end;
-    if (end == begin || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return CheckValue(MinValue);
-    return CheckValue(static_cast<int>(v));
+    int v = 0;
+    if (!TryTextToInt(Text(), v, TIntegerForm::Decimal)) return CheckValue(MinValue);
+    return CheckValue(v);
 }
 
 void TSpinEdit::SetValue(int value) { SetText(std::to_string(CheckValue(value))); }
@@ -62,14 +56,8 @@ void TSpinEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
 // number stays as it is.
 void TSpinEdit::DoExit() {
     TCustomEdit::DoExit();
-    const std::string& text = Text();
-    const char* begin = text.c_str();
-    while (*begin == ' ') ++begin;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(begin, &end, 10);
-    while (end && *end == ' ') ++end;
-    if (end == begin || *end || errno == ERANGE) return;
+    std::int64_t v = 0;
+    if (!TryTextToInt64(Text(), v, TIntegerForm::Decimal)) return;
     const int low = std::min(MinValue, MaxValue), high = std::max(MinValue, MaxValue);
     if (MaxValue != MinValue && (v < low || v > high)) SetValue(v < low ? low : high);
 }

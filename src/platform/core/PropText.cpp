@@ -1,10 +1,7 @@
 #include "platform/PropText.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-
 #include "Kvtr42C/Exception.h"
+#include "platform/NumberText.h"
 
 namespace znp {
 
@@ -18,17 +15,6 @@ std::string_view TrimBlanks(std::string_view text) {
 
 [[noreturn]] void Refuse(const PropInfo& prop, std::string_view text) {
     throw EConvertError("Invalid property value '" + std::string(text) + "' for " + prop.Name);
-}
-
-bool TextToFloat(std::string_view text, double& value) {
-    text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    // from_chars would also read "inf", "nan" and hexadecimal forms.
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value);
 }
 
 std::string SetToNames(const PropInfo& prop, long long bits) {
@@ -57,14 +43,6 @@ int NamesToSet(const PropInfo& prop, std::string_view text) {
 
 }  // namespace
 
-bool TextToInt(std::string_view text, int& value) {
-    text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return false;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && ptr == text.data() + text.size();
-}
-
 std::string PropValueToText(const TObject& object, const PropInfo& prop, TOrdinalText style) {
     if (!prop.Get) return "";
     const Variant value = prop.Get(object);
@@ -92,7 +70,7 @@ bool SetPropFromText(TObject& object, const PropInfo& prop, std::string_view tex
     switch (prop.Kind) {
         case TypeKind::Integer: {
             int number = 0;
-            if (!TextToInt(text, number)) Refuse(prop, text);
+            if (!TryTextToInt(text, number, TIntegerForm::Decimal)) Refuse(prop, text);
             prop.Set(object, Variant(number));
             return true;
         }
@@ -107,7 +85,7 @@ bool SetPropFromText(TObject& object, const PropInfo& prop, std::string_view tex
             int bits = 0;
             if (style == TOrdinalText::Names)
                 bits = NamesToSet(prop, text);
-            else if (!TextToInt(text, bits) || bits < 0 || bits >= (1LL << prop.ValueNames.size()))
+            else if (!TryTextToInt(text, bits, TIntegerForm::Decimal) || bits < 0 || bits >= (1LL << prop.ValueNames.size()))
                 Refuse(prop, text);
             prop.Set(object, Variant(bits));
             return true;
@@ -117,7 +95,7 @@ bool SetPropFromText(TObject& object, const PropInfo& prop, std::string_view tex
             if (style == TOrdinalText::Names) {
                 if (text.size() > 1) Refuse(prop, text);
                 code = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-            } else if (!TextToInt(text, code) || code < 0 || code > 255) {
+            } else if (!TryTextToInt(text, code, TIntegerForm::Decimal) || code < 0 || code > 255) {
                 Refuse(prop, text);
             }
             prop.Set(object, Variant(code));
@@ -125,7 +103,7 @@ bool SetPropFromText(TObject& object, const PropInfo& prop, std::string_view tex
         }
         case TypeKind::Float: {
             double number = 0;
-            if (!TextToFloat(text, number)) Refuse(prop, text);
+            if (!TryTextToFloat(text, number)) Refuse(prop, text);
             prop.Set(object, Variant(number));
             return true;
         }

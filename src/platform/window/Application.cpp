@@ -1,10 +1,12 @@
 #include "platform/Application.h"
 
+#include <utility>
+
 #include "platform/Controls.h"
 
 namespace znp {
 
-TApplication::TApplication() : dialogs_(std::make_shared<ScriptedDialogs>()) {}
+TApplication::TApplication() : desktop_(std::make_shared<TDesktop>()) {}
 
 TApplication& Application() {
     static TApplication application;
@@ -47,8 +49,8 @@ void TApplication::ProcessMessages() {
     }
 }
 
-void TApplication::SetDialogs(std::shared_ptr<DialogService> service) {
-    dialogs_ = service ? std::move(service) : std::make_shared<ScriptedDialogs>();
+std::shared_ptr<TDesktop> TApplication::SetDesktop(std::shared_ptr<TDesktop> desktop) {
+    return std::exchange(desktop_, desktop ? std::move(desktop) : std::make_shared<TDesktop>());
 }
 
 int TApplication::RepaintCount(HWND handle) const {

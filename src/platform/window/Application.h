@@ -1,5 +1,6 @@
-// The application object: the one message queue of the process, the window handles, the dialog
-// service and the settings the class library keeps per application.
+// The application object: the one message queue of the process, the window handles, the desktop
+// (dialogs, shell verbs, windows of forms and menus; Desktop.h) and the settings the class library
+// keeps per application.
 #pragma once
 
 #include <deque>
@@ -7,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Dialogs.h"
+#include "platform/Desktop.h"
 #include "platform/Messages.h"
 
 namespace znp {
@@ -38,8 +39,12 @@ public:
     const std::deque<Posted>& PendingMessages() const { return queue_; }
     void ClearMessages() { queue_.clear(); }
 
-    DialogService& Dialogs() { return *dialogs_; }
-    void SetDialogs(std::shared_ptr<DialogService> service);
+    // The desktop of the process; headless (a plain TDesktop) until one is set. Held by a shared
+    // pointer so that a call into it survives the desktop being replaced meanwhile.
+    std::shared_ptr<TDesktop> Desktop() const { return desktop_; }
+    // Sets the desktop (none: a new headless one) and answers the one it replaces.
+    std::shared_ptr<TDesktop> SetDesktop(std::shared_ptr<TDesktop> desktop);
+    DialogService& Dialogs() { return desktop_->Dialogs(); }
 
     // Windows outside the library (the host's main window): repaint requests and the foreground.
     void UpdateWindow(HWND handle) { ++repaints_[handle]; }
@@ -54,7 +59,7 @@ private:
     std::map<HWND, TWinControl*> windows_;
     HWND nextHandle_ = 0x20000;
     std::deque<Posted> queue_;
-    std::shared_ptr<DialogService> dialogs_;
+    std::shared_ptr<TDesktop> desktop_;
     std::map<HWND, int> repaints_;
     HWND foreground_ = 0;
 };

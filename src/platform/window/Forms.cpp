@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/Application.h"
-#include "platform/FormHooks.h"
 #include "platform/FormReader.h"
 #include "platform/StdButtons.h"
 
@@ -74,23 +73,10 @@ void TCustomForm::SetVisible(bool value) {
     }
 }
 
-namespace {
-TFormShownHandler& FormShownHandler() {
-    static TFormShownHandler handler;
-    return handler;
-}
-}  // namespace
-
-TFormShownHandler SetFormShownHandler(TFormShownHandler handler) {
-    TFormShownHandler previous = std::move(FormShownHandler());
-    FormShownHandler() = std::move(handler);
-    return previous;
-}
-
 void TCustomForm::Show() {
     SetVisible(true);
     BringToFront();
-    if (!modal_ && FormShownHandler()) FormShownHandler()(*this);
+    if (!modal_) Application().Desktop()->FormShown(*this);
 }
 
 void TCustomForm::Hide() { SetVisible(false); }

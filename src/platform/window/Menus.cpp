@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Application.h"
+
 namespace znp {
 
 const ClassInfo& TMenuItem::StaticClass() {
@@ -140,24 +142,11 @@ const ClassInfo& TPopupMenu::StaticClass() {
     return info;
 }
 
-namespace {
-TPopupHandler& PopupHandler() {
-    static TPopupHandler handler;
-    return handler;
-}
-}  // namespace
-
 void TPopupMenu::Popup(int x, int y) {
     PopupX = x;
     PopupY = y;
     OnPopup(this);
-    if (PopupHandler()) PopupHandler()(*this);
-}
-
-TPopupHandler SetPopupHandler(TPopupHandler handler) {
-    TPopupHandler previous = std::move(PopupHandler());
-    PopupHandler() = std::move(handler);
-    return previous;
+    Application().Desktop()->PopupShown(*this);
 }
 
 }  // namespace znp

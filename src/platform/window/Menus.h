@@ -92,16 +92,11 @@ public:
     bool AutoPopup = true;
     // The component the menu was last shown for.
     TComponent* PopupComponent = nullptr;
-    // Shows the menu at a screen point: raises OnPopup. Headless, the menu then waits for an
-    // item's Click.
+    // Shows the menu at a screen point: raises OnPopup, then the desktop shows it (Desktop.h).
+    // Headless, the menu then waits for an item's Click.
     virtual void Popup(int x, int y);
     int PopupX = 0, PopupY = 0;
     TNotifyEvent OnPopup;
 };
-
-// A window layer shows pop-up menus: the handler runs after OnPopup of every Popup (none is set
-// headless, where Popup only records where the menu would open). Answers the previous handler.
-using TPopupHandler = std::function<void(TPopupMenu& menu)>;
-TPopupHandler SetPopupHandler(TPopupHandler handler);
 
 }  // namespace znp

@@ -3,13 +3,13 @@
 // the window, so a click that reaches nothing never ends silently.
 #pragma once
 
-#include <memory>
+#include <string>
 
 namespace znp::view {
 
 class QtDialogs;
 
-// Installs the process's shell-verb handler; Dialogs gives the texts' language.
-void InstallDesktopVerbs(std::shared_ptr<QtDialogs> dialogs);
+// The Qt desktop's ShellVerb (QtDesktop.h); Dialogs gives the texts' language.
+bool PerformShellVerb(const QtDialogs& dialogs, const std::string& verb, const std::string& path);
 
 }  // namespace znp::view

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/FormHooks.h"
 #include "view/qt/FormView.h"
 
 namespace znp::view {
@@ -25,17 +24,13 @@ FormView* ViewOfForm(const TCustomForm* form) {
     return nullptr;
 }
 
-void InstallFormWindows(const std::string& codePage) {
-    SetFormShownHandler([codePage](TCustomForm& form) {
-        auto& views = OpenedViews();
-        std::erase_if(views, [](const std::unique_ptr<FormView>& v) { return v->Destroyed(); });
-        if (ViewOfForm(&form)) return;
-        views.push_back(std::make_unique<FormView>(form, ViewOptions{codePage}));
-        // The model usually goes on working without an event loop: the window is drawn now.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+void OpenFormWindow(TCustomForm& form, const std::string& codePage) {
+    auto& views = OpenedViews();
+    std::erase_if(views, [](const std::unique_ptr<FormView>& v) { return v->Destroyed(); });
+    if (ViewOfForm(&form)) return;
+    views.push_back(std::make_unique<FormView>(form, ViewOptions{codePage}));
+    // The model usually goes on working without an event loop: the window is drawn now.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
-void UninstallFormWindows() { SetFormShownHandler(nullptr); }
 
 }  // namespace znp::view

@@ -10,9 +10,8 @@ namespace znp::view {
 
 class FormView;
 
-void InstallFormWindows(const std::string& codePage);
-// Takes the handler away again (windows already open stay until their forms go).
-void UninstallFormWindows();
+// The Qt desktop's FormShown (QtDesktop.h): opens Form's window unless it has one.
+void OpenFormWindow(TCustomForm& form, const std::string& codePage);
 // The live view of Form, or null.
 FormView* ViewOfForm(const TCustomForm* form);
 

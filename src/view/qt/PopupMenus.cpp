@@ -61,19 +61,17 @@ void AddItems(QMenu& qmenu, TMenuItem& item, FormView& view, TImageList* images)
 
 }  // namespace
 
-void InstallPopupMenus() {
-    SetPopupHandler([](TPopupMenu& menu) {
-        FormView* view = ViewOfMenu(menu);
-        if (!view) return;
-        FormView::FlushAll();
-        QMenu qmenu(view->Window());
-        AddItems(qmenu, *menu.Items(), *view, menu.Images);
-        QPoint at = QCursor::pos();
-        if (PendingContextPoint().set) at = PendingContextPoint().at;
-        else if (auto* control = dynamic_cast<TControl*>(menu.PopupComponent))
-            if (QWidget* w = view->WidgetOf(control)) at = w->mapToGlobal(QPoint(0, w->height()));
-        qmenu.exec(at);
-    });
+void ShowPopupMenu(TPopupMenu& menu) {
+    FormView* view = ViewOfMenu(menu);
+    if (!view) return;
+    FormView::FlushAll();
+    QMenu qmenu(view->Window());
+    AddItems(qmenu, *menu.Items(), *view, menu.Images);
+    QPoint at = QCursor::pos();
+    if (PendingContextPoint().set) at = PendingContextPoint().at;
+    else if (auto* control = dynamic_cast<TControl*>(menu.PopupComponent))
+        if (QWidget* w = view->WidgetOf(control)) at = w->mapToGlobal(QPoint(0, w->height()));
+    qmenu.exec(at);
 }
 
 void SetContextPoint(int x, int y, bool set) { PendingContextPoint() = ContextPoint{set, QPoint(x, y)}; }
