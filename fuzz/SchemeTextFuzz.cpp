@@ -47,7 +47,7 @@ void AddConditions(TfrmBaseGene* form) {
     Add<TCheckBox>(form, "fzCheck");
     Add<TMaskEdit>(form, "fzDate");
     Add<TEdit>(form, "fzText");
-    form->SetDateFields(form->DateFields + ",fzDates,fzDate");
+    form->SetDateFields(form->Checks.DateFields + ",fzDates,fzDate");
 }
 
 }  // namespace
@@ -66,17 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* form = dynamic_cast<TfrmBaseGene*>(frmBaseGeneClass->Create(nullptr));
     if (!form) __builtin_trap();
     AddConditions(form);
-    std::string keys = form->SchemeKeys.empty() ? kKeys : form->SchemeKeys + ";" + kKeys, values = input;
+    std::string keys = form->Scheme.SchemeKeys.empty() ? kKeys : form->Scheme.SchemeKeys + ";" + kKeys, values = input;
     if (input.find('\0') != std::string::npos) {
         const auto parts = fuzz::Parts(input, 2);
         keys = parts[0];
         values = parts[1];
     }
     // The parameter cache is made by Setup, which needs the host; the layout is all it is asked.
-    if (!form->SysParamCache) form->SysParamCache = std::make_unique<TStringList>();
+    if (!form->Host.SysParamCache) form->Host.SysParamCache = std::make_unique<TStringList>();
     static const char* const separators[] = {"/", "-", ".", ""};
-    form->SysParamCache->SetValue("Sys001", std::to_string(selector % 6));
-    form->SysParamCache->SetValue("Sys002", separators[selector / 6 % 4]);
+    form->Host.SysParamCache->SetValue("Sys001", std::to_string(selector % 6));
+    form->Host.SysParamCache->SetValue("Sys002", separators[selector / 6 % 4]);
     // A restored text may be tidied (an outside text may hold what no control could), but within
     // a few rounds the saved text must settle instead of changing for ever.
     std::string saved;
