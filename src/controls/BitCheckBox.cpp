@@ -108,15 +108,7 @@ void TBitCheckBox::SetCtl3D(bool value) {
     Repaint();
 }
 
-void TBitCheckBox::Toggle() {
-    switch (state_) {
-        case TCheckBoxState::cbUnchecked:
-            SetState(AllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked);
-            break;
-        case TCheckBoxState::cbChecked: SetState(TCheckBoxState::cbUnchecked); break;
-        case TCheckBoxState::cbGrayed: SetState(TCheckBoxState::cbChecked); break;
-    }
-}
+void TBitCheckBox::Toggle() { SetState(NextCheckState(state_, AllowGrayed)); }
 
 void TBitCheckBox::Click() {
     if (CanFocus() && !Focused()) SetFocus();

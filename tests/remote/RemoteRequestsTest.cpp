@@ -19,6 +19,21 @@
 namespace znp::test {
 namespace {
 
+// A runner's part, done by the test: the queued job runs well and leaves a PDF and an on-screen
+// notice for U01.
+void FinishTheQueuedJobWithANoticeForU01(report::JobStore& store) {
+    auto claim = store.Claim("r1", 4e9, 600);
+    ASSERT_TRUE(claim);
+    report::RunOutcome outcome;
+    outcome.Ok = true;
+    outcome.Outputs = {"/srv/reports/a.pdf"};
+    report::Recipient to;
+    to.Id = "U01";
+    to.Channels = "YNN";
+    outcome.Notify = {to};
+    ASSERT_TRUE(store.Finish(*claim, outcome, 4e9));
+}
+
 TEST(RemoteRequests, NoticesAndJobsReachARemoteClientAndStayThePersons) {
     TempDir folder("kvremotereq");
     const char* old = std::getenv("ZNP_INSTALL");
@@ -41,16 +56,7 @@ TEST(RemoteRequests, NoticesAndJobsReachARemoteClientAndStayThePersons) {
         ASSERT_EQ(number.size(), 8u) << number;
         {
             report::JobStore store((folder.Path() / "kvtr42.db").string());
-            auto claim = store.Claim("r1", 4e9, 600);
-            ASSERT_TRUE(claim);
-            report::RunOutcome outcome;
-            outcome.Ok = true;
-            outcome.Outputs = {"/srv/reports/a.pdf"};
-            report::Recipient to;
-            to.Id = "U01";
-            to.Channels = "YNN";
-            outcome.Notify = {to};
-            ASSERT_TRUE(store.Finish(*claim, outcome, 4e9));
+            ASSERT_NO_FATAL_FAILURE(FinishTheQueuedJobWithANoticeForU01(store));
         }
         const auto notices = protocol::RowsFromVariant<protocol::NoticeRow>(OleCall(mine, "NewNotices", {"U01"}));
         ASSERT_EQ(notices.size(), 1u);
@@ -146,17 +152,8 @@ TEST_P(RemoteWaiting, AWaitingClientHearsAtOnceAndWaitersNeverTakeTheWorkersOthe
         Clock::time_point written;
         {
             report::JobStore store(where.Location, where.Channel);
-            auto claim = store.Claim("r1", 4e9, 600);
-            ASSERT_TRUE(claim);
-            report::RunOutcome outcome;
-            outcome.Ok = true;
-            outcome.Outputs = {"/srv/reports/a.pdf"};
-            report::Recipient to;
-            to.Id = "U01";
-            to.Channels = "YNN";
-            outcome.Notify = {to};
             written = Clock::now();
-            ASSERT_TRUE(store.Finish(*claim, outcome, 4e9));
+            ASSERT_NO_FATAL_FAILURE(FinishTheQueuedJobWithANoticeForU01(store));
         }
         waiter.join();
         ASSERT_EQ(heard.size(), 1u);

@@ -71,15 +71,16 @@ void TCheckBox::SetState(TCheckBoxState value) {
     RaiseClick();
 }
 
-void TCheckBox::Toggle() {
-    switch (state_) {
-        case TCheckBoxState::cbUnchecked:
-            SetState(AllowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked);
-            break;
-        case TCheckBoxState::cbChecked: SetState(TCheckBoxState::cbUnchecked); break;
-        case TCheckBoxState::cbGrayed: SetState(TCheckBoxState::cbChecked); break;
+TCheckBoxState NextCheckState(TCheckBoxState state, bool allowGrayed) {
+    switch (state) {
+        case TCheckBoxState::cbUnchecked: return allowGrayed ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked;
+        case TCheckBoxState::cbGrayed: return TCheckBoxState::cbChecked;
+        case TCheckBoxState::cbChecked: break;
     }
+    return TCheckBoxState::cbUnchecked;
 }
+
+void TCheckBox::Toggle() { SetState(NextCheckState(state_, AllowGrayed)); }
 
 void TCheckBox::KeyPress(char& key) {
     TButtonControl::KeyPress(key);

@@ -8,6 +8,8 @@
 namespace znp {
 
 ZNP_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed);
+// The state a click moves a check box to: unchecked, grayed when allowed, checked, and round again.
+TCheckBoxState NextCheckState(TCheckBoxState state, bool allowGrayed);
 ZNP_ENUM(TLeftRight, taLeftJustify, taRightJustify);
 
 // The base of the button controls: clicks can be held back while the control sets its own state.
