@@ -1,8 +1,9 @@
 // How fast several job runners drain a queue on PostgreSQL, and that they share it without
 // running a job twice or leaving one out.
 //
-// Queues JOBS short jobs (the test module's program TESTJ in mode "ok": it writes one small report
-// file and appends "<job> <report number>" to "<installation>/runs.log") in a fresh database of a
+// Queues JOBS short jobs (the test module's program TESTJ in mode "noop": it only appends
+// "<job> <report number>" to "<installation>/runs.log", as the queues compared with it run a
+// function that does nothing; KV_BENCH_MODE=ok makes each job write a small report file as well) in a fresh database of a
 // PostgreSQL cluster the benchmark starts for itself below /tmp, then starts RUNNERS
 // kvtr42-reportd --serve processes (each running SLOTS jobs at once, --jobs), waits until no job is waiting or running any more, stops the
 // runners with SIGTERM and checks every job: run exactly once by the module (runs.log), RUN_COUNT
@@ -45,13 +46,22 @@ protocol::ConditionPackage ShortJob() {
     p.Env.ProgramKind = "R";
     p.Env.FormatCode = "01";
     p.Texts = {{"mode", "edMode"}, {"date", "sp02"}};
-    p.Values = {Variant(std::string("ok")), protocol::RangeValue{"20231201", "20231231"}.ToVariant()};
+    const char* mode = std::getenv("KV_BENCH_MODE");
+    p.Values = {Variant(std::string(mode && *mode ? mode : "noop")), protocol::RangeValue{"20231201", "20231231"}.ToVariant()};
     return p;
 }
 
-int EndedJobs(report::JobStore& store) {
-    storage::Statement s(store.Db(), "SELECT COUNT(*) FROM RS_JOB WHERE STATUS IN ('Done', 'Failed', 'Cancelled')");
-    return s.Step() ? static_cast<int>(s.Int(0)) : 0;
+// Of Target queued jobs, those no longer waiting or running: a waiting or running job has a due
+// time (a running one: its lease's end), an ended one none. Through the due-time index; the
+// benchmark looks often whether any is left and counts them once a second, so that its own look
+// at the queue costs the database little of what is measured.
+int EndedJobs(report::JobStore& store, int target) {
+    storage::Statement s(store.Db(), "SELECT COUNT(*) FROM RS_JOB WHERE DUE_AT IS NOT NULL");
+    return s.Step() ? target - static_cast<int>(s.Int(0)) : 0;
+}
+bool AnyJobLeft(report::JobStore& store) {
+    storage::Statement s(store.Db(), "SELECT 1 FROM RS_JOB WHERE DUE_AT IS NOT NULL LIMIT 1");
+    return s.Step();
 }
 
 // The runner's process id in a lease ("host:pid:claim", maybe followed by " (attempt n)").
@@ -101,11 +111,13 @@ int Drain(bench::TemporaryCluster& cluster, bench::Installation& installation, i
     // Waits for the queue to empty; gives up when nothing has ended for a minute.
     const int target = static_cast<int>(numbers.size());
     int ended = 0, reported = 0;
-    double lastProgress = start, lastReport = start;
+    double lastProgress = start, lastReport = start, lastCount = start;
     while (ended < target && !bench::g_interrupted) {
         usleep(50000);
-        const int now = EndedJobs(store);
-        const double at = report::EpochNow();
+        double at = report::EpochNow();
+        if (AnyJobLeft(store) && at - lastCount < 1) continue;
+        const int now = EndedJobs(store, target);
+        lastCount = at = report::EpochNow();
         if (now != ended) lastProgress = at;
         ended = now;
         if (at - lastProgress > 60) {

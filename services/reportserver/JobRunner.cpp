@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -42,7 +43,10 @@ namespace {
 
 constexpr const char* kLogName = "ReportRunner";
 
-void Log(const std::string& message) { WriteAlertLog(kLogName, message); }
+void Log(const std::string& message) {
+    static TAlertLogWriter log(kLogName);
+    log.Write(message);
+}
 
 // What a module process answers for a job: [ok, status text, failure, whether processes the
 // module started are still running].
@@ -121,6 +125,25 @@ std::string ResultFile(const std::string& folder, const std::string& job, int ru
     return folder + "/" + job + "-" + std::to_string(run) + "-" + std::to_string(generation) + ".result";
 }
 
+// A slot's spare answer file: ".spare-<runner's process id>-<runner in that process>-<slot>". The
+// leading dot keeps it out of the result files' names, which a runner taking over looks for.
+std::string SpareFileName(const std::string& folder, pid_t runner, long instance, int slot) {
+    return folder + "/.spare-" + std::to_string(runner) + "-" + std::to_string(instance) + "-" + std::to_string(slot);
+}
+
+// The spares of runners that are gone (killed before they could remove theirs): one small file per
+// slot each, which would otherwise gather in the folder.
+void RemoveOrphanedSpares(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(".spare-", 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + 7, nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlink(it->path().c_str());
+    }
+}
+
 // Reads one framed message from Fd, waiting for it; none at the end of the stream or for a frame
 // that claims more than any message holds.
 std::optional<std::string> ReadFrame(int fd) {
@@ -154,13 +177,14 @@ std::optional<std::string> ReadFrame(int fd) {
         sigprocmask(SIG_UNBLOCK, &runnerGone, nullptr);
         const auto request = ReadFrame(socket);
         if (!request) _exit(0);  // the runner let this process go, or is gone
-        std::string modulePath, resultFile;
+        std::string modulePath, resultFile, spareFile;
         Variant params;
         try {
             const Variant job = ReadVariant(*request);
             modulePath = job[0].AsString();
             params = job[1];
             resultFile = job[2].AsString();
+            spareFile = job[3].AsString();
         } catch (...) {
             _exit(6);
         }
@@ -220,13 +244,18 @@ std::optional<std::string> ReadFrame(int fd) {
         } catch (...) {
             _exit(3);
         }
-        // Written in place: a file cut short is no whole frame, and a runner taking over ignores it.
+        // Written under the slot's spare name and then named: a runner taking over finds the whole
+        // answer or none. The spare is the file of an earlier answer, so no file is made or
+        // removed per job: on a file system that keeps recently freed inodes aside, making and
+        // removing a file per job costs more than the job.
         if (!resultFile.empty()) {
-            const int fd = open(resultFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            const std::string& written = spareFile.empty() ? resultFile : spareFile;
+            const int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd >= 0) {
-                const bool written = WriteAll(fd, answer);
+                const bool whole = WriteAll(fd, answer);
                 close(fd);
-                if (!written) unlink(resultFile.c_str());
+                if (!whole || (written != resultFile && rename(written.c_str(), resultFile.c_str()) != 0))
+                    unlink(written.c_str());
             }
         }
         if (!WriteAll(socket, answer)) _exit(4);
@@ -513,6 +542,7 @@ struct PreparedRun {
     std::string ModulePath;
     Variant Params;
     std::string ResultFile;
+    std::string SpareFile;  // the slot's spare (see JobRunner::SpareFile)
 };
 
 // Everything a run needs before its module runs; a run that cannot start ends here with its reason.
@@ -647,13 +677,21 @@ JobRunner::JobRunner(JobStore& store, RunnerOptions options) : store_(store), op
         slots_.back()->Index = i;
     }
     watchdog_ = std::make_unique<SlotWatchdog>(options_.Lease);
+    static std::atomic<long> instances{0};
+    instance_ = ++instances;
+    RemoveOrphanedSpares(options_.ResultFolder);
 }
 
 JobRunner::~JobRunner() {
     for (auto& slot : slots_) {
         watchdog_->Disarm(slot->Index);
         StopWorker(slot->Worker);
+        if (!options_.ResultFolder.empty()) unlink(SpareFile(*slot).c_str());
     }
+}
+
+std::string JobRunner::SpareFile(const RunSlot& slot) const {
+    return SpareFileName(options_.ResultFolder, getpid(), instance_, slot.Index);
 }
 
 double JobRunner::Now() const { return options_.Clock ? options_.Clock() : EpochNow(); }
@@ -777,17 +815,18 @@ bool JobRunner::Start(RunSlot& slot, const JobClaim& claim, SteadyClock::time_po
     Log("job " + claim.Job.Number + " started (" + claim.Owner + ")");
     slot.Prep = Prepare(claim);
     if (slot.Prep.Concluded) {
-        Conclude(claim, slot.Prep.Outcome, false, slot.Prep.LeftFile);
+        Conclude(claim, slot.Prep.Outcome, false, slot.Prep);
         return true;
     }
     if (slot.Prep.Left) {
-        Conclude(claim, Complete(slot.Prep, *slot.Prep.Left), false, slot.Prep.LeftFile);
+        Conclude(claim, Complete(slot.Prep, *slot.Prep.Left), false, slot.Prep);
         return true;
     }
     // The slot's module process takes the job; one that has ended since its last job (or cannot
     // take it) is replaced once.
-    const std::string frame = FrameAnswer(WriteVariant(
-        Variant::ArrayOf({Variant(slot.Prep.ModulePath), slot.Prep.Params, Variant(slot.Prep.ResultFile)})));
+    if (!slot.Prep.ResultFile.empty()) slot.Prep.SpareFile = SpareFile(slot);
+    const std::string frame = FrameAnswer(WriteVariant(Variant::ArrayOf(
+        {Variant(slot.Prep.ModulePath), slot.Prep.Params, Variant(slot.Prep.ResultFile), Variant(slot.Prep.SpareFile)})));
     std::string refused;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (slot.Worker.Pid > 0 && WorkerEnded(slot.Worker)) StopWorker(slot.Worker);
@@ -812,7 +851,7 @@ bool JobRunner::Start(RunSlot& slot, const JobClaim& claim, SteadyClock::time_po
     if (!refused.empty()) {
         ModuleResult failed;
         failed.Failure = refused;
-        Conclude(claim, Complete(slot.Prep, failed), false, slot.Prep.LeftFile);
+        Conclude(claim, Complete(slot.Prep, failed), false, slot.Prep);
         return true;
     }
     slot.Busy = true;
@@ -905,11 +944,11 @@ bool JobRunner::Step(RunSlot& slot, bool readable) {
                              std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1) + ")";
         }
     }
-    Conclude(slot.Claim, Complete(slot.Prep, result), result.LeaseLost, slot.Prep.LeftFile);
+    Conclude(slot.Claim, Complete(slot.Prep, result), result.LeaseLost, slot.Prep);
     return true;
 }
 
-void JobRunner::Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const std::string& leftFile) {
+void JobRunner::Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const PreparedRun& prep) {
     if (stopped) {
         // The module was killed and collected: the claim goes back, and the job runs again.
         try {
@@ -921,21 +960,23 @@ void JobRunner::Conclude(const JobClaim& claim, const RunOutcome& outcome, bool 
         Log("job " + claim.Job.Number + ": " + outcome.Detail);
         return;
     }
-    if (!Record(claim, outcome, leftFile)) return;
+    if (!Record(claim, outcome, prep)) return;
     Log("job " + claim.Job.Number + (outcome.Ok ? " done: " : " failed: ") + outcome.Detail);
 }
 
 // Records the outcome while the claim is this runner's: a database that is busy or away for a
 // moment is tried again (the lease kept alive meanwhile), as a run that happened must not be run
 // again for want of its record.
-bool JobRunner::Record(const JobClaim& claim, const RunOutcome& outcome, const std::string& leftFile) {
+bool JobRunner::Record(const JobClaim& claim, const RunOutcome& outcome, const PreparedRun& prep) {
+    const std::string& leftFile = prep.LeftFile;
     const std::string own =
         options_.ResultFolder.empty()
             ? std::string()
             : ResultFile(options_.ResultFolder, claim.Job.Number, claim.Job.RunCount + 1, claim.Generation);
     auto forget = [&] {
         std::error_code ignored;
-        if (!own.empty()) std::filesystem::remove(own, ignored);
+        if (!own.empty() && (prep.SpareFile.empty() || rename(own.c_str(), prep.SpareFile.c_str()) != 0))
+            std::filesystem::remove(own, ignored);
         if (!leftFile.empty()) std::filesystem::remove(leftFile, ignored);
     };
     auto renewed = std::chrono::steady_clock::now() - Seconds(options_.HeartbeatEvery);

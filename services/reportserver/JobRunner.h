@@ -102,6 +102,7 @@ private:
     std::vector<std::unique_ptr<RunSlot>> slots_;
     std::unique_ptr<SlotWatchdog> watchdog_;
     bool resultFolderMade_ = false;
+    long instance_ = 0;  // this runner among the runners of its process (the spare files' names)
     std::string codePage_;  // the installation's interface code page, and when it was read
     std::chrono::steady_clock::time_point codePageAt_;
 
@@ -115,8 +116,11 @@ private:
     // Looks after a running job (its answer, its process, heartbeat, time-out); true when it ended.
     bool Step(RunSlot& slot, bool readable);
     PreparedRun Prepare(const JobClaim& claim);
-    void Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const std::string& leftFile);
-    bool Record(const JobClaim& claim, const RunOutcome& outcome, const std::string& leftFile);
+    void Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const PreparedRun& prep);
+    bool Record(const JobClaim& claim, const RunOutcome& outcome, const PreparedRun& prep);
+    // Where a slot's module process writes its answer before giving it its name, and where the
+    // answer goes once recorded: the file is used again for the next job instead of being removed.
+    std::string SpareFile(const RunSlot& slot) const;
 };
 
 // Reads a recipient list (the XML of a request's notification element); an empty list for "",

@@ -299,14 +299,20 @@ namespace {
 // Claiming is one statement on PostgreSQL: the due rows no other runner is claiming, their new
 // lease and generation, and the history line of each claim. The attempt goes into the history
 // line as it did when the runner wrote it.
-std::string ClaimPgSql() {
+// The due rows are gathered into an array first and the update finds them by key, and the count
+// is part of the text (one prepared statement per count a runner asks for): planned once without
+// the parameters' values, that is the plan the values would give, so the server keeps one plan
+// for the connection. Written as "JOB_NO IN (SELECT ... LIMIT ?)", the plan made without them
+// joined the whole table, and the server planned the statement anew for every claim, which cost
+// more than running it.
+std::string ClaimPgSql(int limit) {
     return std::string(
                "WITH c AS (UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = ?1, DUE_AT = ?2, LEASE_OWNER = ?3, "
-               "ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO IN (SELECT JOB_NO FROM RS_JOB "
-               "WHERE DUE_AT <= ?1 ORDER BY DUE_AT LIMIT ?4 FOR UPDATE SKIP LOCKED) RETURNING ") +
+               "ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO = ANY (ARRAY(SELECT JOB_NO FROM RS_JOB "
+               "WHERE DUE_AT <= ?1 ORDER BY DUE_AT LIMIT ") + std::to_string(limit) + " FOR UPDATE SKIP LOCKED)) RETURNING " +
            kJobColumns.Sql() +
            "), h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
-           "SELECT JOB_NO, ?1, STATUS, RUN_COUNT + 1, ?5 || CASE WHEN ATTEMPTS > 1 THEN "
+           "SELECT JOB_NO, ?1, STATUS, RUN_COUNT + 1, ?4 || CASE WHEN ATTEMPTS > 1 THEN "
            "convert_to(' (attempt ' || ATTEMPTS || ')', 'UTF8') ELSE ''::bytea END, ''::bytea FROM c) "
            "SELECT " + kJobColumns.Sql() + " FROM c ORDER BY JOB_NO";
 }
@@ -332,10 +338,9 @@ std::vector<JobClaim> JobStore::ClaimMany(const std::string& owner, double now, 
         return claim;
     };
     if (db_->IsPostgres()) {
-        static const std::string sql = ClaimPgSql();
-        Use s(*this, sql.c_str());
-        s->Bind(now).Bind(now + lease).BindText(owner).Bind(limit).Bind(owner);
-        while (s->Step()) claims.push_back(claimOf(*s));
+        Statement s(*db_, ClaimPgSql(limit));
+        s.Bind(now).Bind(now + lease).BindText(owner).Bind(owner);
+        while (s.Step()) claims.push_back(claimOf(s));
         return claims;
     }
     // Deferred first: an idle runner polling an empty queue takes no write lock.

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cmath>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,27 +85,39 @@ bool MakeFolders(const std::string& folder) {
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// One line, one write: the file is opened, appended to and closed within the call.
-bool AppendLine(const std::string& folder, const std::string& file, const std::string& line) {
-    if (folder.empty() || !MakeFolders(folder)) return false;
+// A log file opened for appending; -1 when it cannot be.
+int OpenLog(const std::string& folder, const std::string& file) {
+    if (folder.empty() || !MakeFolders(folder)) return -1;
     // Never through a symbolic link planted at the file's name, and never into a FIFO or device
     // (non-blocking, so that opening a FIFO without a reader fails instead of waiting).
     int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+// The line and its end in one write, so that lines of two writers never interleave.
+bool WriteLine(int fd, const std::string& line) {
     const std::string text = line + "\n";
-    bool ok = true;
     size_t done = 0;
-    while (ok && done < text.size()) {
+    while (done < text.size()) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
     }
+    return true;
+}
+
+// One line, one write: the file is opened, appended to and closed within the call.
+bool AppendLine(const std::string& folder, const std::string& file, const std::string& line) {
+    const int fd = OpenLog(folder, file);
+    if (fd < 0) return false;
+    const bool ok = WriteLine(fd, line);
     return close(fd) == 0 && ok;
 }
 
@@ -150,6 +165,60 @@ bool WriteAlertLogIn(const std::string& baseFolder, const std::string& name, con
 bool WriteAlertLog(const std::string& name, const std::string& message, const std::string& period) {
     try {
         return WriteAlertLogIn(AlertBase(), name, message, period);
+    } catch (...) {
+        return false;
+    }
+}
+
+struct TAlertLogWriter::State {
+    std::mutex Mutex;
+    std::string Base, Environment, File;
+    double BaseAt = 0;  // seconds of the monotonic clock
+    int Fd = -1;
+};
+
+TAlertLogWriter::TAlertLogWriter(std::string name) : name_(std::move(name)), state_(new State) {}
+
+TAlertLogWriter::~TAlertLogWriter() {
+    if (state_->Fd >= 0) close(state_->Fd);
+    delete state_;
+}
+
+bool TAlertLogWriter::Write(const std::string& message) {
+    try {
+        State& s = *state_;
+        std::lock_guard lock(s.Mutex);
+        const Stamp now = Decode(Now());
+        timespec clock{};
+        clock_gettime(CLOCK_MONOTONIC, &clock);
+        const double steady = static_cast<double>(clock.tv_sec) + clock.tv_nsec / 1e9;
+        const char* registry = std::getenv("ZNP_REGISTRY");
+        const char* install = std::getenv("ZNP_INSTALL");
+        const std::string environment = std::string(registry ? registry : "") + '\n' + (install ? install : "");
+        if (s.Base.empty() || environment != s.Environment || steady - s.BaseAt > 5) {
+            s.Base = AlertBase();
+            s.Environment = environment;
+            s.BaseAt = steady;
+        }
+        const std::string folder = LogFolder(s.Base);
+        const std::string file = AlertFileName(folder, name_, "D", now);
+        // Removed or renamed (a log rotated away), or something else now at its name: lines go to
+        // the file of that name again.
+        struct stat held{}, named{};
+        if (s.Fd >= 0 && (file != s.File || fstat(s.Fd, &held) != 0 || lstat(file.c_str(), &named) != 0 ||
+                          held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+            close(s.Fd);
+            s.Fd = -1;
+        }
+        if (s.Fd < 0) {
+            s.Fd = OpenLog(folder, file);
+            s.File = file;
+            if (s.Fd < 0) return false;
+        }
+        if (WriteLine(s.Fd, "[" + LineStamp(now) + "] " + message)) return true;
+        close(s.Fd);
+        s.Fd = -1;
+        return false;
     } catch (...) {
         return false;
     }

@@ -39,6 +39,25 @@ bool WriteProgramAlertLog(const std::string& name, const std::string& message, c
 bool WriteAlertLogIn(const std::string& baseFolder, const std::string& name, const std::string& message,
                      const std::string& period = "D");
 
+// An alert log written often (a job runner writes two lines a job): the same lines, in the same
+// file, as WriteAlertLog(Name, ...) with the daily period, but the file stays open between lines
+// and the installation's folder (a read of the registry) is looked up again only when the
+// environment naming the registry or the installation changes, or after a few seconds. A file that
+// was removed or renamed meanwhile, or a new day, opens the file anew. Safe from several threads.
+class TAlertLogWriter {
+public:
+    explicit TAlertLogWriter(std::string name);
+    ~TAlertLogWriter();
+    TAlertLogWriter(const TAlertLogWriter&) = delete;
+    TAlertLogWriter& operator=(const TAlertLogWriter&) = delete;
+    bool Write(const std::string& message);
+
+private:
+    struct State;
+    std::string name_;
+    State* state_;
+};
+
 // The file an alert log line of Name and Period goes to now, under <BaseFolder>/Log.
 std::string AlertLogFileName(const std::string& baseFolder, const std::string& name, const std::string& period);
 

@@ -213,3 +213,38 @@ TEST_F(LogsTest, GeneratorLogWithoutInstallationOrTemporaryFolderGoesToAFolderOf
     EXPECT_EQ(file.rfind(runtime, 0), std::string::npos) << "a runtime folder open to others is not used: " << file;
     EXPECT_EQ(file.rfind("/tmp/Log/", 0), std::string::npos) << "never the shared folder itself: " << file;
 }
+
+// A runner's log stays open between lines; what a person does to the file meanwhile (removes or
+// renames it to rotate it, plants a link where it was) and a new day must still be seen.
+TEST_F(LogsTest, AKeptOpenLogWritesWhereEveryCallWouldAndFollowsTheFileAway) {
+    SetTrovane("ClientPath", Mid());
+    FixedClock day(OleDate(2024, 1, 5) + 0.5);
+    const std::string file = LogFile("Alert_ReportRunner_20240105.log");
+    TAlertLogWriter log("ReportRunner");
+
+    ASSERT_TRUE(WriteAlertLog("ReportRunner", "a"));
+    ASSERT_TRUE(log.Write("b"));
+    ASSERT_TRUE(WriteAlertLog("ReportRunner", "c"));
+    ASSERT_TRUE(log.Write("d"));
+    EXPECT_EQ(Lines(ReadTextFile(file)),
+              (std::vector<std::string>{"[2024/01/05 12:00:00:000] a", "[2024/01/05 12:00:00:000] b",
+                                        "[2024/01/05 12:00:00:000] c", "[2024/01/05 12:00:00:000] d"}));
+
+    ASSERT_EQ(std::rename(file.c_str(), (file + ".1").c_str()), 0);
+    ASSERT_TRUE(log.Write("after the rename"));
+    EXPECT_EQ(ReadTextFile(file), "[2024/01/05 12:00:00:000] after the rename\n");
+    EXPECT_EQ(Lines(ReadTextFile(file + ".1")).size(), 4u) << "the rotated file keeps its lines and gets no more";
+
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    const std::string victim = Root() + "/victim.txt";
+    WriteTextFile(victim, "keep\n");
+    ASSERT_EQ(symlink(victim.c_str(), file.c_str()), 0);
+    EXPECT_FALSE(log.Write("through the link"));
+    EXPECT_EQ(ReadTextFile(victim), "keep\n");
+    ASSERT_EQ(unlink(file.c_str()), 0);
+
+    FixedClock nextDay(OleDate(2024, 1, 6) + 0.25);
+    ASSERT_TRUE(log.Write("a new day"));
+    EXPECT_EQ(ReadTextFile(LogFile("Alert_ReportRunner_20240106.log")), "[2024/01/06 06:00:00:000] a new day\n");
+    EXPECT_FALSE(FileExists(file)) << "nothing more went to the old day's name";
+}

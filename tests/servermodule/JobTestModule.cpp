@@ -1,10 +1,12 @@
 // The server module of the program "TESTJ" as the job-runner tests load it: condition 1 says what
-// the run does ("ok", "raise", "crash", "pause:MS" waits MS milliseconds first, "sleep-once:MARKER"
+// the run does ("ok", "noop", "raise", "crash", "pause:MS" waits MS milliseconds first, "sleep-once:MARKER"
 // sleeps 30 s unless MARKER exists, creating it first with the module's process id, "fork:MS"
 // starts a child that sleeps MS milliseconds holding everything the module holds and writes the
 // child's process id to "<ZNP_INSTALL>/child.pid"). A run that gets through writes every condition value, one line each, to
 // "<ZNP_INSTALL>/Reports/TESTJ-<report number>.txt", appends "<job> <report number>" to
-// "<ZNP_INSTALL>/runs.log" and names the report in its status text.
+// "<ZNP_INSTALL>/runs.log" and names the report in its status text. "noop" only appends that line
+// to runs.log: the job of the throughput benchmarks, which the queues it is compared with run as a
+// function that does nothing.
 //
 // Every run appends "<job> <report number>" to "<ZNP_INSTALL>/starts.log" first, and holds a lock
 // on "<ZNP_INSTALL>/Reports/<job>.lock" while it runs: a run that finds it held (the same job
@@ -61,6 +63,10 @@ public:
         const std::string install = getenv("ZNP_INSTALL") ? getenv("ZNP_INSTALL") : "/tmp";
         const std::string job = znp::VarToStr(params[0]);
         const std::string report = znp::VarToStr(params[8]);
+        if (mode == "noop") {
+            Append(install + "/runs.log", job + " " + report + "\n");
+            return;
+        }
         Append(install + "/starts.log", job + " " + report + "\n");
         std::filesystem::create_directories(install + "/Reports");
         // Locked until the run ends (a crash: until the process ends).

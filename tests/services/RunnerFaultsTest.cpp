@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "CompletionMail.h"
@@ -325,6 +326,47 @@ TEST_F(RunnerFaultsOnSqlite, TheAnswerOfARunWhoseRunnerDiedIsRecordedNotRunAgain
     EXPECT_EQ(Job(number).RunCount, 1);
     EXPECT_FALSE(fs::exists(dir_ / "starts.log")) << "the module ran again";
     EXPECT_FALSE(fs::exists(left));
+}
+
+// Answers are written under a spare name of their slot and then named, and a recorded answer goes
+// back to being the spare: the folder gathers no file per job, and each answer file is whole.
+// Spares left by runners that were killed are removed by the next runner; a live runner's are not.
+TEST_F(RunnerFaultsOnSqlite, TheResultFolderKeepsOneSpareAnswerPerSlotAndNothingOnceTheRunnerEnds) {
+    const fs::path folder = dir_ / "results";
+    fs::create_directories(folder);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const fs::path orphan = folder / (".spare-" + std::to_string(gone) + "-1-0");
+    const fs::path living = folder / (".spare-" + std::to_string(getppid()) + "-1-0");
+    std::ofstream(orphan) << "old answer";
+    std::ofstream(living) << "another runner's";
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 6; ++i) numbers.push_back(Add(Request("ok"), now_));
+    options_.ResultFolder = folder.string();
+    options_.Jobs = 2;
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder)) found.insert(entry.path().filename().string());
+        return found;
+    };
+    {
+        JobRunner runner(*store_, options_);
+        EXPECT_FALSE(fs::exists(orphan));
+        EXPECT_TRUE(fs::exists(living));
+        EXPECT_EQ(runner.RunDue(), 6);
+        for (const std::string& number : numbers) EXPECT_EQ(Job(number).Status, status::kDone) << number;
+        const std::string own = ".spare-" + std::to_string(getpid()) + "-";
+        int spares = 0;
+        for (const std::string& name : names()) {
+            EXPECT_EQ(name.find(".result"), std::string::npos) << name << " is left after its run was recorded";
+            if (name.rfind(own, 0) == 0) ++spares;
+        }
+        EXPECT_GE(spares, 1);
+        EXPECT_LE(spares, 2) << "one spare per slot";
+    }
+    EXPECT_EQ(names(), std::set<std::string>{living.filename().string()});
 }
 
 // The claim's generation fences every write: a runner whose claim was taken over writes neither
