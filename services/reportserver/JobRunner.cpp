@@ -248,11 +248,14 @@ std::optional<std::string> ReadFrame(int fd) {
         // answer or none. The spare is the file of an earlier answer, so no file is made or
         // removed per job: on a file system that keeps recently freed inodes aside, making and
         // removing a file per job costs more than the job.
+        // The spare is written over and cut to the answer's length rather than emptied first, so
+        // its blocks stay where they are.
         if (!resultFile.empty()) {
-            const std::string& written = spareFile.empty() ? resultFile : spareFile;
-            const int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+            const bool spare = !spareFile.empty();
+            const std::string& written = spare ? spareFile : resultFile;
+            const int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (spare ? 0 : O_TRUNC), 0600);
             if (fd >= 0) {
-                const bool whole = WriteAll(fd, answer);
+                const bool whole = WriteAll(fd, answer) && ftruncate(fd, static_cast<off_t>(answer.size())) == 0;
                 close(fd);
                 if (!whole || (written != resultFile && rename(written.c_str(), resultFile.c_str()) != 0))
                     unlink(written.c_str());
