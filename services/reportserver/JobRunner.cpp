@@ -661,6 +661,9 @@ struct RunSlot {
     SteadyClock::time_point Started, NextHeartbeat;
     PreparedRun Prep;
     std::string Answer;
+    // A run that ended, until it is concluded: its outcome, and whether its module was stopped.
+    RunOutcome Outcome;
+    bool Stopped = false;
 };
 
 class SlotWatchdog : public SlotWatchdogImpl {
@@ -801,6 +804,7 @@ int JobRunner::RunJobs(int most, int width) {
             if (options_.TakeWake) options_.TakeWake();
             more = true;
         }
+        std::vector<RunSlot*> ended;
         for (int i = 0; i < width; ++i) {
             RunSlot& slot = *slots_[i];
             if (!slot.Busy) continue;
@@ -808,8 +812,12 @@ int JobRunner::RunJobs(int most, int width) {
             for (std::size_t k = 0; k < watched.size(); ++k)
                 if (of[k] == &slot && watched[k].fd == slot.Worker.Socket && (watched[k].revents & (POLLIN | POLLHUP | POLLERR)))
                     readable = true;
-            if (Step(slot, readable)) more = true;  // a slot is free: jobs may have come meanwhile
+            if (Step(slot, readable)) {
+                ended.push_back(&slot);
+                more = true;  // a slot is free: jobs may have come meanwhile
+            }
         }
+        ConcludeEnded(ended);
     }
     return taken;
 }
@@ -947,7 +955,8 @@ bool JobRunner::Step(RunSlot& slot, bool readable) {
                              std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1) + ")";
         }
     }
-    Conclude(slot.Claim, Complete(slot.Prep, result), result.LeaseLost, slot.Prep);
+    slot.Outcome = Complete(slot.Prep, result);
+    slot.Stopped = result.LeaseLost;
     return true;
 }
 
@@ -967,21 +976,54 @@ void JobRunner::Conclude(const JobClaim& claim, const RunOutcome& outcome, bool 
     Log("job " + claim.Job.Number + (outcome.Ok ? " done: " : " failed: ") + outcome.Detail);
 }
 
+// The runs that ended in one look at the slots: a run whose module was stopped gives its claim
+// back; the others are recorded in one statement when there are several, and one by one (each
+// with its retries) when that statement fails.
+void JobRunner::ConcludeEnded(const std::vector<RunSlot*>& ended) {
+    std::vector<RunSlot*> record;
+    for (RunSlot* slot : ended) {
+        if (slot->Stopped) Conclude(slot->Claim, slot->Outcome, true, slot->Prep);
+        else record.push_back(slot);
+    }
+    if (record.size() == 1) Conclude(record[0]->Claim, record[0]->Outcome, false, record[0]->Prep);
+    if (record.size() <= 1) return;
+    std::vector<JobStore::Ended> runs;
+    for (RunSlot* slot : record) runs.push_back({&slot->Claim, &slot->Outcome});
+    std::vector<bool> recorded;
+    try {
+        recorded = store_.FinishMany(runs, Now());
+    } catch (const std::exception& e) {
+        Log(std::string("the results of ") + std::to_string(record.size()) + " runs cannot be recorded together: " + e.what());
+        for (RunSlot* slot : record) Conclude(slot->Claim, slot->Outcome, false, slot->Prep);
+        return;
+    }
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const RunSlot& slot = *record[i];
+        ForgetAnswer(slot.Claim, slot.Prep);
+        if (recorded[i])
+            Log("job " + slot.Claim.Job.Number + (slot.Outcome.Ok ? " done: " : " failed: ") + slot.Outcome.Detail);
+        else
+            Log("job " + slot.Claim.Job.Number + ": the result of this run was not recorded; the job was cancelled or "
+                "taken over by another runner meanwhile");
+    }
+}
+
+// A recorded (or refused) run's answer is not needed any more: its file becomes the slot's spare
+// again, and an answer an earlier claim left goes.
+void JobRunner::ForgetAnswer(const JobClaim& claim, const PreparedRun& prep) {
+    std::error_code ignored;
+    if (!options_.ResultFolder.empty()) {
+        const std::string own = ResultFile(options_.ResultFolder, claim.Job.Number, claim.Job.RunCount + 1, claim.Generation);
+        if (prep.SpareFile.empty() || rename(own.c_str(), prep.SpareFile.c_str()) != 0) std::filesystem::remove(own, ignored);
+    }
+    if (!prep.LeftFile.empty()) std::filesystem::remove(prep.LeftFile, ignored);
+}
+
 // Records the outcome while the claim is this runner's: a database that is busy or away for a
 // moment is tried again (the lease kept alive meanwhile), as a run that happened must not be run
 // again for want of its record.
 bool JobRunner::Record(const JobClaim& claim, const RunOutcome& outcome, const PreparedRun& prep) {
-    const std::string& leftFile = prep.LeftFile;
-    const std::string own =
-        options_.ResultFolder.empty()
-            ? std::string()
-            : ResultFile(options_.ResultFolder, claim.Job.Number, claim.Job.RunCount + 1, claim.Generation);
-    auto forget = [&] {
-        std::error_code ignored;
-        if (!own.empty() && (prep.SpareFile.empty() || rename(own.c_str(), prep.SpareFile.c_str()) != 0))
-            std::filesystem::remove(own, ignored);
-        if (!leftFile.empty()) std::filesystem::remove(leftFile, ignored);
-    };
+    auto forget = [&] { ForgetAnswer(claim, prep); };
     auto renewed = std::chrono::steady_clock::now() - Seconds(options_.HeartbeatEvery);
     double backoff = 0.05;
     for (;;) {

@@ -113,11 +113,14 @@ private:
     std::vector<JobClaim> ClaimUpTo(int count, int* claimed);
     // Starts a claimed job in Slot; true when it ended at once (no module to run).
     bool Start(RunSlot& slot, const JobClaim& claim, std::chrono::steady_clock::time_point claimedAt);
-    // Looks after a running job (its answer, its process, heartbeat, time-out); true when it ended.
+    // Looks after a running job (its answer, its process, heartbeat, time-out); true when it ended
+    // (its outcome then waits in the slot for ConcludeEnded).
     bool Step(RunSlot& slot, bool readable);
     PreparedRun Prepare(const JobClaim& claim);
     void Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const PreparedRun& prep);
     bool Record(const JobClaim& claim, const RunOutcome& outcome, const PreparedRun& prep);
+    void ConcludeEnded(const std::vector<RunSlot*>& ended);
+    void ForgetAnswer(const JobClaim& claim, const PreparedRun& prep);
     // Where a slot's module process writes its answer before giving it its name, and where the
     // answer goes once recorded: the file is used again for the next job instead of being removed.
     std::string SpareFile(const RunSlot& slot) const;

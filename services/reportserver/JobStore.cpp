@@ -430,84 +430,128 @@ FinishRows RowsOf(const RunOutcome& outcome, const std::string& runStatus) {
 // rows only from the row it changed, so a claim that is no longer the runner's writes nothing.
 // Each table's rows go in with one INSERT in their order (the identities number them so): the
 // CTEs of one statement run in no set order.
-std::string FinishPgSql(const FinishRows& rows) {
-    std::string sql = std::string("WITH u AS (") + kFinishJobSql + " RETURNING JOB_NO)";
+// Several runs: each its own chain of CTEs (u0, h0, o0, u1, ...), the parameters in that order,
+// and one column per run telling whether it was recorded.
+std::string FinishChainSql(const FinishRows& rows, const std::string& n) {
+    const std::string u = "u" + n;
+    std::string sql = u + " AS (" + kFinishJobSql + " RETURNING JOB_NO)";
     const auto values = [](std::size_t count, const char* row) {
         std::string text;
         for (std::size_t i = 0; i < count; ++i) text += (i ? ", (" : "(") + std::to_string(i) + ", " + row + ")";
         return text;
     };
-    sql += ", h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
-           "SELECT u.JOB_NO, v.A, v.S, v.R, v.D, v.O FROM u, (VALUES " +
+    sql += ", h" + n + " AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
+           "SELECT " + u + ".JOB_NO, v.A, v.S, v.R, v.D, v.O FROM " + u + ", (VALUES " +
            values(rows.Events.size(), "?::float8, ?::bytea, ?::int, ?::bytea, ?::bytea") +
            ") AS v (N, A, S, R, D, O) ORDER BY v.N)";
     if (!rows.Notices.empty())
-        sql += std::string(", o AS (") + kOutboxInsert +
-               "SELECT u.JOB_NO, v.R, v.I, v.NA, v.MO, v.MA, v.CH, v.JS, v.D, v.O, v.C, v.ST, v.NT, v.LE FROM u, (VALUES " +
+        sql += ", o" + n + " AS (" + kOutboxInsert + "SELECT " + u +
+               ".JOB_NO, v.R, v.I, v.NA, v.MO, v.MA, v.CH, v.JS, v.D, v.O, v.C, v.ST, v.NT, v.LE FROM " + u + ", (VALUES " +
                values(rows.Notices.size(), "?::int, ?::bytea, ?::bytea, ?::bytea, ?::bytea, ?::text, ?::text, ?::bytea, "
                                            "?::bytea, ?::float8, ?::text, ?::float8, ?::bytea") +
                ") AS v (N, R, I, NA, MO, MA, CH, JS, D, O, C, ST, NT, LE) ORDER BY v.N)";
-    return sql + " SELECT COUNT(*) FROM u";
+    return sql;
+}
+
+std::string FinishPgSql(const std::vector<FinishRows>& runs) {
+    std::string sql = "WITH ", select = " SELECT ";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::string n = std::to_string(i);
+        sql += (i ? ", " : "") + FinishChainSql(runs[i], n);
+        select += (i ? ", " : "") + std::string("(SELECT COUNT(*) FROM u") + n + ")";
+    }
+    return sql + select;
 }
 }  // namespace
 
 bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double now) {
+    return FinishMany({{&claim, &outcome}}, now).front();
+}
+
+std::vector<bool> JobStore::FinishMany(const std::vector<Ended>& runs, double now) {
     std::lock_guard lock(mutex_);
-    const int run = claim.Job.RunCount + (outcome.Ran ? 1 : 0);
-    const std::string runStatus = outcome.Ok ? status::kDone : status::kFailed;
-    const std::string next = outcome.NextNominal ? status::kScheduled : runStatus;
-    const FinishRows rows = RowsOf(outcome, runStatus);
-    const auto bindJob = [&](Statement& s) {
-        s.BindText(next).Bind(now).Bind(run).Bind(outcome.NextNominal).Bind(outcome.NextNominal);
-        s.Bind(outcome.Detail).Bind(outcome.Ok ? 1 : 0).Bind(JoinLines(outcome.Outputs)).BindText(claim.Job.Number);
-        s.Bind(claim.Generation);
+    std::vector<bool> recorded(runs.size(), false);
+    if (runs.empty()) return recorded;
+    struct Run {
+        const JobClaim& Claim;
+        const RunOutcome& Outcome;
+        int Number;  // the run's number
+        std::string RunStatus, Next;
+        FinishRows Rows;
     };
-    const auto bindNotice = [&](Statement& s, const FinishRows::Notice& notice) {
+    std::vector<Run> all;
+    all.reserve(runs.size());
+    for (const Ended& e : runs) {
+        const RunOutcome& outcome = *e.Outcome;
+        const std::string runStatus = outcome.Ok ? status::kDone : status::kFailed;
+        all.push_back({*e.Claim, outcome, e.Claim->Job.RunCount + (outcome.Ran ? 1 : 0), runStatus,
+                       outcome.NextNominal ? status::kScheduled : runStatus, RowsOf(outcome, runStatus)});
+    }
+    const auto bindJob = [&](Statement& s, const Run& r) {
+        const RunOutcome& outcome = r.Outcome;
+        s.BindText(r.Next).Bind(now).Bind(r.Number).Bind(outcome.NextNominal).Bind(outcome.NextNominal);
+        s.Bind(outcome.Detail).Bind(outcome.Ok ? 1 : 0).Bind(JoinLines(outcome.Outputs)).BindText(r.Claim.Job.Number);
+        s.Bind(r.Claim.Generation);
+    };
+    const auto bindNotice = [&](Statement& s, const Run& r, const FinishRows::Notice& notice) {
         const Recipient& to = *notice.To;
-        s.Bind(run).Bind(to.Id).Bind(to.Name).Bind(to.Mobile).Bind(to.Mail);
-        s.BindText(to.Channels).BindText(runStatus).Bind(outcome.Detail).Bind(JoinLines(outcome.Outputs)).Bind(now);
+        s.Bind(r.Number).Bind(to.Id).Bind(to.Name).Bind(to.Mobile).Bind(to.Mail);
+        s.BindText(to.Channels).BindText(r.RunStatus).Bind(r.Outcome.Detail).Bind(JoinLines(r.Outcome.Outputs)).Bind(now);
         s.BindText(notice.State);
         if (notice.Due) s.Bind(now);
         else s.BindNull();
         s.Bind(notice.Refused);
     };
     if (db_->IsPostgres()) {
-        Statement s(*db_, FinishPgSql(rows));
-        bindJob(s);
-        for (const auto& event : rows.Events)
-            s.Bind(now).Bind(event.Status).Bind(run).Bind(event.Detail).Bind(JoinLines(event.Outputs));
-        for (const auto& notice : rows.Notices) bindNotice(s, notice);
+        std::vector<FinishRows> shapes;
+        for (const Run& r : all) shapes.push_back(r.Rows);
+        Statement s(*db_, FinishPgSql(shapes));
+        for (const Run& r : all) {
+            bindJob(s, r);
+            for (const auto& event : r.Rows.Events)
+                s.Bind(now).Bind(event.Status).Bind(r.Number).Bind(event.Detail).Bind(JoinLines(event.Outputs));
+            for (const auto& notice : r.Rows.Notices) bindNotice(s, r, notice);
+        }
         // The fence: a claim taken over (or a job cancelled) meanwhile writes nothing at all.
-        const bool recorded = s.Step() && s.Int(0) == 1;
+        if (!s.Step()) return recorded;
+        bool notify = false;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            recorded[i] = s.Int(static_cast<int>(i)) == 1;
+            notify = notify || (recorded[i] && std::any_of(all[i].Outcome.Notify.begin(), all[i].Outcome.Notify.end(),
+                                                           [](const Recipient& to) { return to.Channels.rfind('Y', 0) == 0; }));
+        }
         // Clients waiting for their notices hear of it at once (NoticeWait.h); the statement
         // has committed, so what they read then is there.
-        if (recorded && std::any_of(outcome.Notify.begin(), outcome.Notify.end(),
-                                    [](const Recipient& to) { return to.Channels.rfind('Y', 0) == 0; }))
-            try {
-                db_->Notify(NoticeChannelOf(channel_), claim.Job.Number);
+        if (notify) try {
+                for (std::size_t i = 0; i < all.size(); ++i)
+                    if (recorded[i]) db_->Notify(NoticeChannelOf(channel_), all[i].Claim.Job.Number);
             } catch (const storage::EStorageError&) {
-                // The run is recorded; its notice reaches the client at the next check.
+                // The runs are recorded; their notices reach the clients at the next check.
             }
         return recorded;
     }
     Transaction transaction(*db_);
-    {
-        Use s(*this, kFinishJobSql);
-        bindJob(*s);
-        s->Run();
-        if (db_->Changes() != 1) return false;
-    }
-    for (const auto& event : rows.Events)
-        AddEvent(claim.Job.Number, now, event.Status, run, event.Detail, event.Outputs);
-    for (const auto& notice : rows.Notices) {
-        static const std::string insert = std::string(kOutboxInsert) + "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        Use s(*this, insert.c_str());
-        s->BindText(claim.Job.Number);
-        bindNotice(*s, notice);
-        s->Run();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Run& r = all[i];
+        {
+            Use s(*this, kFinishJobSql);
+            bindJob(*s, r);
+            s->Run();
+            if (db_->Changes() != 1) continue;
+        }
+        recorded[i] = true;
+        for (const auto& event : r.Rows.Events)
+            AddEvent(r.Claim.Job.Number, now, event.Status, r.Number, event.Detail, event.Outputs);
+        for (const auto& notice : r.Rows.Notices) {
+            static const std::string insert = std::string(kOutboxInsert) + "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            Use s(*this, insert.c_str());
+            s->BindText(r.Claim.Job.Number);
+            bindNotice(*s, r, notice);
+            s->Run();
+        }
     }
     transaction.Commit();
-    return true;
+    return recorded;
 }
 
 std::optional<double> JobStore::EarliestDue() {

@@ -182,6 +182,14 @@ public:
     // Records a run (history, status, next run, outbox) in one transaction; false, and nothing
     // written, when the claim is no longer this runner's.
     bool Finish(const JobClaim& claim, const RunOutcome& outcome, double now);
+    // Records several runs at once, each exactly as Finish would (each fenced by its own claim),
+    // in one statement on PostgreSQL and one transaction on SQLite; answers, for each, whether it
+    // was recorded. A runner running several jobs at once records those that ended together so.
+    struct Ended {
+        const JobClaim* Claim;
+        const RunOutcome* Outcome;
+    };
+    std::vector<bool> FinishMany(const std::vector<Ended>& runs, double now);
 
     // The earliest moment a runner may take a job (a due job, a periodic job's next run, the end
     // of a lease), and the earliest retry of a notification mail; none when there is none.

@@ -277,6 +277,56 @@ TEST_P(JobRunnerOnEachStore, ClaimingSeveralAtOnceTakesTheEarliestDueEachAsAClai
     EXPECT_EQ(Job(late).Status, status::kQueued);
 }
 
+// A runner of several slots records the runs that ended together in one go; each run is still
+// fenced by its own claim: a cancelled job and a job another runner took over write nothing, the
+// others their status, history lines and notices as one by one.
+TEST_P(JobRunnerOnEachStore, RunsRecordedTogetherAreEachFencedByTheirOwnClaim) {
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 4; ++i) numbers.push_back(Add(Request("ok"), now_ - 4 + i));
+    const auto claims = store_->ClaimMany("A", now_, 10, 4);
+    ASSERT_EQ(claims.size(), 4u);
+    for (int i : {0, 1, 3}) ASSERT_TRUE(store_->Heartbeat(claims[i], now_ + 5, 100));
+    const auto takenOver = store_->Claim("B", now_ + 11, 10);
+    ASSERT_TRUE(takenOver);
+    ASSERT_EQ(takenOver->Job.Number, numbers[2]);
+    ASSERT_EQ(store_->Cancel(numbers[1], now_ + 11), "");
+
+    Recipient to;
+    to.Id = "R1";
+    to.Name = "李四";
+    to.Channels = "YNN";
+    RunOutcome ok, failed;
+    ok.Ok = true;
+    ok.Detail = "报表已产生";
+    ok.Outputs = {"/tmp/a.csv"};
+    ok.Notify = {to};
+    failed.Ok = false;
+    failed.Detail = "no rows";
+    failed.NextNominal = now_ + 3600;
+    const std::vector<bool> recorded =
+        store_->FinishMany({{&claims[0], &ok}, {&claims[1], &ok}, {&claims[2], &ok}, {&claims[3], &failed}}, now_ + 12);
+    EXPECT_EQ(recorded, (std::vector<bool>{true, false, false, true}));
+
+    EXPECT_EQ(Job(numbers[0]).Status, status::kDone);
+    EXPECT_EQ(Job(numbers[0]).LastResult, "报表已产生");
+    EXPECT_EQ(Job(numbers[0]).Outputs, std::vector<std::string>{"/tmp/a.csv"});
+    ASSERT_EQ(store_->Outbox(numbers[0]).size(), 1u);
+    EXPECT_EQ(store_->Outbox(numbers[0])[0].To.Name, "李四");
+    EXPECT_EQ(Statuses(numbers[0]), (std::vector<std::string>{status::kQueued, status::kRunning, status::kDone}));
+    EXPECT_EQ(Job(numbers[1]).Status, status::kCancelled);
+    EXPECT_TRUE(store_->Outbox(numbers[1]).empty());
+    EXPECT_EQ(Job(numbers[2]).Status, status::kRunning);
+    EXPECT_EQ(Job(numbers[2]).LeaseOwner, "B");
+    EXPECT_TRUE(store_->Outbox(numbers[2]).empty());
+    EXPECT_EQ(Job(numbers[3]).Status, status::kScheduled);
+    EXPECT_EQ(Statuses(numbers[3]),
+              (std::vector<std::string>{status::kQueued, status::kRunning, status::kFailed, status::kScheduled}));
+    EXPECT_TRUE(store_->Outbox(numbers[3]).empty());
+
+    EXPECT_TRUE(store_->Finish(*takenOver, ok, now_ + 13)) << "the runner that took it over records it";
+    EXPECT_EQ(store_->FinishMany({}, now_ + 14), std::vector<bool>{});
+}
+
 TEST_P(JobRunnerOnEachStore, AJobWhoseRunnersKeepDyingIsGivenUp) {
     const std::string number = Add(Request("ok"), now_);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(store_->Claim("dead" + std::to_string(i), now_ + 100 * i, 10));
