@@ -6,7 +6,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Kvtr42C/Variant.h"
 
@@ -22,15 +24,36 @@ std::string IconvName(const std::string& codePage) {
     return "CP" + codePage;
 }
 
+// One conversion between two character sets. It is kept open for the thread (Converter::For):
+// opening one loads the character set's module and reads the modules' index, and closing the
+// last one unloads the module again, which cost more than most of the texts converted with it.
 class Converter {
 public:
-    Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+    Converter(const std::string& to, const std::string& from)
+        : to_(to), from_(from), cd_(iconv_open(to.c_str(), from.c_str())) {}
     ~Converter() {
         if (ok()) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // This thread's converter from From to To (a descriptor must not be shared between threads).
+    // A pair iconv does not know is not kept: the caller reports it each time.
+    static Converter& For(const std::string& to, const std::string& from) {
+        // A handful of pairs are ever used (UTF-16 with the three code pages and UTF-8).
+        thread_local std::vector<std::unique_ptr<Converter>> open;
+        for (const auto& conv : open)
+            if (conv->to_ == to && conv->from_ == from) return *conv;
+        auto conv = std::make_unique<Converter>(to, from);
+        if (!conv->ok()) {
+            thread_local std::unique_ptr<Converter> failed;
+            failed = std::move(conv);
+            return *failed;
+        }
+        open.push_back(std::move(conv));
+        return *open.back();
+    }
 
     // Converts Size bytes; on an unconvertible unit writes Replacement and skips SkipUnit bytes.
     std::string Run(const char* data, size_t size, size_t skipUnit, const std::string& replacement) {
@@ -62,6 +85,7 @@ public:
     }
 
 private:
+    std::string to_, from_;
     iconv_t cd_;
 };
 
@@ -70,14 +94,14 @@ private:
 
 std::string WideToBytes(const std::u16string& text, const std::string& codePage) {
     if (text.empty()) return {};
-    Converter conv(IconvName(codePage), "UTF-16LE");
+    Converter& conv = Converter::For(IconvName(codePage), "UTF-16LE");
     if (!conv.ok()) throw EConvertError("Unknown code page " + codePage);
     return conv.Run(reinterpret_cast<const char*>(text.data()), text.size() * 2, 2, "?");
 }
 
 std::u16string BytesToWide(const std::string& text, const std::string& codePage) {
     if (text.empty()) return {};
-    Converter conv("UTF-16LE", IconvName(codePage));
+    Converter& conv = Converter::For("UTF-16LE", IconvName(codePage));
     if (!conv.ok()) throw EConvertError("Unknown code page " + codePage);
     std::string bytes = conv.Run(text.data(), text.size(), 1, std::string("?\0", 2));
     std::u16string out(bytes.size() / 2, u'\0');
