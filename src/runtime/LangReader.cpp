@@ -258,13 +258,14 @@ void TLangReader::ReadComponent(TComponent* component) {
 void TLangReader::Walk(TComponent* component) {
     if (!component) return;
     const pugi::xml_node root = document_.document_element();
-    if (root && dynamic_cast<TCustomForm*>(component)) Read(component, root);
+    const bool form = dynamic_cast<TCustomForm*>(component) != nullptr;
+    if (root && form) Read(component, root);
     if (!component->Name().empty() && !Excluded(component->Name()) && IsValidIdent(component->Name())) {
         if (const auto named = named_.find(component->Name()); named != named_.end()) {
             pugi::xml_node found = named->second.First;
             // A pack named after its form: the root was read for the form already, and an
             // element below it named after the form is the form's own (it wins over the root).
-            if (found == root && dynamic_cast<TCustomForm*>(component)) found = named->second.FirstNested;
+            if (found == root && form) found = named->second.FirstNested;
             if (found) Read(component, found);
         }
     }

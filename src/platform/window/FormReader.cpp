@@ -306,7 +306,8 @@ private:
             target = prop->GetObject(*target);
             if (!target) Fail(p.line, "property " + head + " is empty");
         }
-        if (auto* list = dynamic_cast<TStringList*>(target); list && SameText(path, "Strings")) {
+        // The name first: a failed cross cast costs more than the rest of setting a property.
+        if (auto* list = SameText(path, "Strings") ? dynamic_cast<TStringList*>(target) : nullptr) {
             if (p.value.kind != Value::List) Fail(p.line, "a list of texts expected");
             list->Clear();
             for (const auto& item : p.value.items) list->Add(item);
