@@ -84,23 +84,27 @@ private:
         ++pos_;
     }
 
-    std::string Ident() {
+    // ASCII letters and digits: the bytes of a double-byte character never are.
+    static bool IsAlnum(char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+
+    // A view into the form's text, which outlives the parse.
+    std::string_view Ident() {
         SkipSpace();
         size_t start = pos_;
-        while (pos_ < text_.size() &&
-               (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' || text_[pos_] == '.'))
-            ++pos_;
+        while (pos_ < text_.size() && (IsAlnum(text_[pos_]) || text_[pos_] == '_' || text_[pos_] == '.')) ++pos_;
         if (start == pos_) Fail("identifier expected");
-        return std::string(text_.substr(start, pos_ - start));
+        return text_.substr(start, pos_ - start);
     }
 
     std::unique_ptr<Node> ParseObject() {
         auto node = std::make_unique<Node>();
         node->line = line_;
-        std::string keyword = LowerCase(Ident());
-        if (keyword == "inherited")
+        const std::string_view keyword = Ident();
+        if (SameText(keyword, "inherited"))
             node->inherited = true;
-        else if (keyword != "object")
+        else if (!SameText(keyword, "object"))
             Fail("'object' or 'inherited' expected");
         node->name = Ident();
         Expect(':');
@@ -109,10 +113,9 @@ private:
             SkipSpace();
             size_t save = pos_;
             int saveLine = line_;
-            std::string word = Ident();
-            std::string lower = LowerCase(word);
-            if (lower == "end") return node;
-            if (lower == "object" || lower == "inherited") {
+            const std::string_view word = Ident();
+            if (SameText(word, "end")) return node;
+            if (SameText(word, "object") || SameText(word, "inherited")) {
                 pos_ = save;
                 line_ = saveLine;
                 node->children.push_back(ParseObject());
@@ -185,7 +188,7 @@ private:
             ++pos_;
             v.kind = Value::Set;
             while (!Peek(']')) {
-                v.items.push_back(Ident());
+                v.items.emplace_back(Ident());
                 if (Peek(',')) ++pos_;
             }
             ++pos_;
@@ -197,7 +200,7 @@ private:
         } else if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c))) {
             // The number's text is checked where it is applied, by the property's kind.
             size_t start = pos_++;
-            while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.' ||
+            while (pos_ < text_.size() && (IsAlnum(text_[pos_]) || text_[pos_] == '.' ||
                                           ((text_[pos_] == '-' || text_[pos_] == '+') &&
                                            (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E'))))
                 ++pos_;
