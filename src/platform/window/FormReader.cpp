@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ClassInfo.h"
@@ -238,7 +239,9 @@ struct Fixup {
 
 class Loader {
 public:
-    explicit Loader(TComponent& root) : root_(root), fields_(root.ClassType().Fields()) {}
+    explicit Loader(TComponent& root) : root_(root) {
+        for (const FieldInfo* field : root.ClassType().Fields()) fields_[FoldedName(field->Name)].push_back(field);
+    }
 
     void Load(const Node& node) {
         // Every level names the root: the most derived level's name stays.
@@ -379,14 +382,25 @@ private:
     // Every published component field of the form's class of that name takes the component (a
     // level may hold one control twice: as its own field and inside an editor it keeps).
     void BindField(TComponent& instance, int line) {
-        for (const FieldInfo* field : fields_)
-            if (SameText(field->Name, instance.Name()) && !field->Bind(root_, &instance))
+        const auto named = fields_.find(FoldedName(instance.Name()));
+        if (named == fields_.end()) return;
+        for (const FieldInfo* field : named->second)
+            if (!field->Bind(root_, &instance))
                 Fail(line, "component " + instance.Name() + " is a " + instance.ClassName() + ", field " +
                                field->Name + " of " + root_.ClassName() + " needs a " + field->ClassName);
     }
 
     TComponent& root_;
-    const std::vector<const FieldInfo*> fields_;
+    // A name as SameText compares it: ASCII letters folded, every other byte as it is.
+    static std::string FoldedName(std::string_view name) {
+        std::string folded(name);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    }
+
+    // The form's published component fields by folded name, in the order of Fields().
+    std::unordered_map<std::string, std::vector<const FieldInfo*>> fields_;
     std::vector<TComponent*> loaded_;
     std::vector<Fixup> fixups_;
 };
