@@ -1,5 +1,7 @@
 #include "controls/ZNFormDisabledImage.h"
 
+#include <vector>
+
 namespace znp {
 
 namespace {
@@ -48,8 +50,39 @@ TBitmap DisabledImage(const TBitmap& glyph) {
     return image;
 }
 
+namespace {
+
+// What a glyph became, for the glyphs met before: a form's buttons share a few pictures (the
+// lookup, the calendar), and embossing one costs far more than comparing it. A bounded number
+// is kept, the first ones met.
+struct Made {
+    TBitmap glyph, result;
+};
+constexpr size_t kMadeKept = 32;
+
+std::vector<Made>& MadeBefore() {
+    thread_local std::vector<Made> made = [] {
+        std::vector<Made> kept;
+        kept.reserve(kMadeKept);
+        return kept;
+    }();
+    return made;
+}
+
+bool SameGlyph(const TBitmap& a, const TBitmap& b) {
+    return a.SamePixels(b) && a.Transparent == b.Transparent && a.HasTransparentColor() == b.HasTransparentColor() &&
+           a.TransparentColor() == b.TransparentColor();
+}
+
+}  // namespace
+
 bool AddDisabledImage(TBitmap& glyph) {
     if (glyph.Empty()) return false;
+    for (const Made& m : MadeBefore())
+        if (SameGlyph(m.glyph, glyph)) {
+            glyph.Assign(m.result);
+            return true;
+        }
     const TColor transparent = glyph.TransparentColor();
     const TBitmap disabled = DisabledImage(glyph);
     const int w = glyph.Width(), h = glyph.Height();
@@ -61,6 +94,12 @@ bool AddDisabledImage(TBitmap& glyph) {
     const bool keepColour = glyph.HasTransparentColor(), drawnTransparent = glyph.Transparent;
     both.Transparent = drawnTransparent;
     if (keepColour) both.SetTransparentColor(transparent);
+    if (MadeBefore().size() < kMadeKept) {
+        Made made;
+        made.glyph.Assign(glyph);
+        made.result.Assign(both);
+        MadeBefore().push_back(std::move(made));
+    }
     glyph.Assign(both);
     return true;
 }

@@ -225,24 +225,52 @@ void TLangReader::Read(TComponent* component, TLangNode node) {
     afterLoad_(sender_, component, node);
 }
 
+// One walk of the pack instead of an XPath search of the whole pack for every component: a
+// form's components number in the hundreds.
+void TLangReader::IndexElements() {
+    named_.clear();
+    for (pugi::xml_node top = document_.first_child(); top; top = top.next_sibling()) {
+        if (top.type() != pugi::node_element) continue;
+        named_.try_emplace(top.name(), Named{top, {}});
+        // The elements below, depth first in document order, without recursion (a deep pack
+        // must not exhaust the stack).
+        pugi::xml_node node = top.first_child();
+        while (node && node != top) {
+            if (node.type() == pugi::node_element) {
+                Named& entry = named_.try_emplace(node.name(), Named{node, {}}).first->second;
+                if (!entry.FirstNested) entry.FirstNested = node;
+            }
+            if (node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            while (node != top && !node.next_sibling()) node = node.parent();
+            if (node != top) node = node.next_sibling();
+        }
+    }
+}
+
 void TLangReader::ReadComponent(TComponent* component) {
+    IndexElements();
+    Walk(component);
+}
+
+void TLangReader::Walk(TComponent* component) {
     if (!component) return;
     const pugi::xml_node root = document_.document_element();
-    if (root && dynamic_cast<TCustomForm*>(component)) Read(component, root);
+    const bool form = dynamic_cast<TCustomForm*>(component) != nullptr;
+    if (root && form) Read(component, root);
     if (!component->Name().empty() && !Excluded(component->Name()) && IsValidIdent(component->Name())) {
-        try {
-            pugi::xpath_node found = document_.select_node(("//" + component->Name()).c_str());
+        if (const auto named = named_.find(component->Name()); named != named_.end()) {
+            pugi::xml_node found = named->second.First;
             // A pack named after its form: the root was read for the form already, and an
             // element below it named after the form is the form's own (it wins over the root).
-            if (found.node() == root && dynamic_cast<TCustomForm*>(component))
-                found = document_.select_node(("/*//" + component->Name()).c_str());
-            if (found.node()) Read(component, found.node());
-        } catch (const pugi::xpath_exception& e) {
-            problems_.push_back(component->Name() + ": " + e.what());
+            if (found == root && form) found = named->second.FirstNested;
+            if (found) Read(component, found);
         }
     }
     // What the component owns may change while it is read (a list rebuilt): walk a copy.
-    for (TComponent* owned : std::vector<TComponent*>(component->OwnedComponents())) ReadComponent(owned);
+    for (TComponent* owned : std::vector<TComponent*>(component->OwnedComponents())) Walk(owned);
 }
 
 }  // namespace znp

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Kvtr42C/Variant.h"
@@ -94,14 +96,26 @@ public:
 
     // Applies the pack to Component and everything it owns: the root element to a form, then the
     // first element named after each component that is not excluded, owners before what they own.
+    // The elements are looked up as the pack holds them when the call begins (the load-component
+    // events may read their element, not add or rename elements).
     void ReadComponent(TComponent* component);
 
     // What could not be applied since the reader was made or the list was last taken.
     std::vector<std::string> TakeProblems() { return std::exchange(problems_, {}); }
 
 private:
+    // The first element of each name in document order, and the first one below a top-level
+    // element (what "//name" and "/*//name" select).
+    struct Named {
+        pugi::xml_node First, FirstNested;
+    };
+
+    void IndexElements();
+    void Walk(TComponent* component);
     void Read(TComponent* component, TLangNode node);
     bool Excluded(const std::string& name) const;
+
+    std::unordered_map<std::string_view, Named> named_;
 
     const pugi::xml_document& document_;
     TStringList exclude_;

@@ -28,7 +28,8 @@ TTrovaneIniC::TTrovaneIniC() { Read(); }
 void TTrovaneIniC::Read() {
     if (!FindInstallation("ClientPath", "TrovaneC.ini")) return;
 
-    const IniFile file(settingsFile_);
+    // One reading of the file for all its keys.
+    const IniFile file = IniFile::Snapshot(settingsFile_);
     langType_ = file.ReadString("Client Components", "LangType", "ENG");
     version_ = file.ReadString("ProductVersion", "Version", "");
     createGifBeforeSendEF_ = file.ReadString("UserDefine", "CreateGifBeforeSendEF", "Y");

@@ -17,9 +17,9 @@ void TTrovaneIniS::Read() {
     dbSettings_ = Variant::Array({{0, 3}, {0, 7}});
     Variant& db = dbSettings_;
 
-    // In the order of the file's documentation: a password that cannot be read is reported when
-    // its key is reached.
-    const IniFile file(settingsFile_);
+    // One reading of the file for all its keys, in the order of the file's documentation: a
+    // password that cannot be read is reported when its key is reached.
+    const IniFile file = IniFile::Snapshot(settingsFile_);
     const char* dbe = "DBE Setting";
     version_ = file.ReadString("ProductVersion", "Version", "");
     ReadCodePages(file);

@@ -97,4 +97,38 @@ TEST(DisabledImage, GlyphBecomesNormalAndDisabledSideBySide) {
     EXPECT_TRUE(empty.Empty());
 }
 
+// The buttons of a form share glyphs, and a glyph met again is not embossed again: what it
+// becomes must still depend on everything that made it, the transparent drawing and colour too.
+TEST(DisabledImage, AGlyphMetAgainBecomesWhatItBecameTheFirstTime) {
+    const std::vector<std::string> expected = {
+        "............",
+        ".lllll.sssss",
+        ".lldll.shshh",
+        ".lllll.sh.h.",
+        ".lllll.sssss",
+        "........hhhh",
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (bool transparent : {true, false}) {
+            TBitmap glyph = Draw(kGlyph);
+            glyph.Transparent = transparent;
+            ASSERT_TRUE(AddDisabledImage(glyph));
+            EXPECT_EQ(expected, Rows(glyph));
+            EXPECT_EQ(transparent, glyph.Transparent);
+            EXPECT_FALSE(glyph.HasTransparentColor());
+        }
+        // The light colour as the transparent one: only the dark centre is left to emboss.
+        TBitmap light = Draw(kGlyph);
+        light.SetTransparentColor(L);
+        ASSERT_TRUE(AddDisabledImage(light));
+        EXPECT_NE(expected, Rows(light));
+        EXPECT_EQ(L, light.TransparentColor());
+        // One pixel more: another glyph.
+        TBitmap other = Draw({"......", ".lllll", ".lldll", ".lllll", ".lldll", "......"});
+        ASSERT_TRUE(AddDisabledImage(other));
+        EXPECT_NE(expected, Rows(other));
+    }
+}
+
 }  // namespace

@@ -192,6 +192,25 @@ TEST_F(ComponentModel, PublishedPropertiesAreFoundWithoutRegardToCase) {
     EXPECT_FALSE(probe.InheritsFrom("TCustomForm"));
 }
 
+// Names compare with ASCII letters folded and every other byte as it is (the bytes of a GBK
+// name are never folded: 0xC4 and 0xE4 are different lead bytes).
+TEST(SameText, FoldsAsciiLettersOnly) {
+    struct Case {
+        std::string_view a, b;
+        bool same;
+    } cases[] = {
+        {"btnOK", "BTNok", true},        {"btnOK", "btnOK", true},      {"", "", true},
+        {"btnOK", "btnOK1", false},      {"btnOK", "btnOL", false},     {"a_1", "A_1", true},
+        {"@", "`", false},               {"[", "{", false},             {"Z", "z", true},
+        {"\xC4\xE3" "a", "\xC4\xE3" "A", true}, {"\xC4\xE3", "\xE4\xE3", false}, {"x\xC4", "X\xC5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + std::string(c.b));
+        EXPECT_EQ(c.same, SameText(c.a, c.b));
+        EXPECT_EQ(c.same, SameText(c.b, c.a));
+    }
+}
+
 TEST_F(ComponentModel, FocusMovesRaiseExitsUpToTheCommonParentThenEnters) {
     auto* form = Construct<TfrmProbe>(nullptr);
     auto* inner1 = static_cast<TWinControl*>(form->FindComponent("inner1"));

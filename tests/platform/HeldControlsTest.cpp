@@ -105,6 +105,25 @@ TEST_F(HeldControls, CreationBindsEveryListedControlIncludingStructHeldAndShared
     TObject::Free(form);
 }
 
+// A stored form may spell a held control's name in any letter case, as the component lookup does.
+TEST_F(HeldControls, ANameSpeltInAnotherCaseStillBindsItsField) {
+    RegisterFormResource("TfrmHeldProbe", R"(object frmHeldProbe: TfrmHeldProbe
+  object EDNAME: TEdit
+  end
+  object lblname: TLabel
+  end
+  object LblHint: TLabel
+  end
+end)");
+    auto* form = dynamic_cast<TfrmHeldProbe*>(TfrmHeldProbe::StaticClass().Create(nullptr));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->edName, form->FindComponent("edName"));
+    EXPECT_EQ(form->Box.nameAgain, form->edName);
+    EXPECT_EQ(form->lblName, form->FindComponent("LBLNAME"));
+    EXPECT_EQ(form->Box.lblHint, form->FindComponent("lblHint"));
+    TObject::Free(form);
+}
+
 struct WiringCase {
     const char* what;
     const char* baseForm;

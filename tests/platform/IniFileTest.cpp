@@ -213,3 +213,35 @@ TEST_F(IniFileTest, DoubleByteCharactersAreNeverSplit) {
     ini.WriteString("\x81\x5D", "k", "out");
     EXPECT_EQ(ini.ReadString("\x81\x5D", "k", ""), "out");
 }
+
+// A snapshot answers every read from the one reading it made, reads by the same rules as the
+// file, and follows its own writes (which still reach the file at once); a plain IniFile sees
+// every change.
+TEST_F(IniFileTest, ASnapshotReadsTheFileOnceAndFollowsItsOwnWrites) {
+    File(kSample);
+    const IniFile fresh(Path());
+    IniFile snapshot = IniFile::Snapshot(Path());
+    for (const IniFile* ini : {&fresh, static_cast<const IniFile*>(&snapshot)}) {
+        EXPECT_EQ(ini->ReadString("MAIN", "name", "d"), "Value with blanks");
+        EXPECT_EQ(ini->ReadString("Main", "dup", "d"), "first");
+        EXPECT_EQ(ini->ReadString("Main", "later", "d"), "d");
+        EXPECT_EQ(ini->ReadSections(), (Strings{"Main", "Other"}));
+    }
+
+    std::ofstream(Path(), std::ios::binary) << "[Main]\nName=changed by someone else\n";
+    EXPECT_EQ(fresh.ReadString("Main", "Name", "d"), "changed by someone else");
+    EXPECT_EQ(snapshot.ReadString("Main", "Name", "d"), "Value with blanks");
+    EXPECT_TRUE(snapshot.ValueExists("Other", "k"));
+
+    // A write starts from the file as it is now, and the snapshot then holds what was written.
+    snapshot.WriteInteger("Main", "n", 7);
+    EXPECT_EQ(Text(), "[Main]\nName=changed by someone else\nn=7\n");
+    EXPECT_EQ(snapshot.ReadInteger("Main", "n", 0), 7);
+    EXPECT_EQ(snapshot.ReadString("Main", "Name", "d"), "changed by someone else");
+    EXPECT_FALSE(snapshot.SectionExists("Other"));
+    snapshot.EraseSection("main");
+    EXPECT_EQ(snapshot.ReadSectionValues("Main"), Pairs{});
+
+    // A snapshot of a missing file reads as defaults.
+    EXPECT_EQ(IniFile::Snapshot(folder_ + "/none.ini").ReadInteger("A", "b", -1), -1);
+}

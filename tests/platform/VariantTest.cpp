@@ -299,6 +299,30 @@ TEST(Variant, WideTextFollowsTheVariantCodePage) {
     EXPECT_EQ(BytesToWide("a\xFF" "b", "936"), u"a?b");
 }
 
+// Characters beyond the first 65,536 are surrogate pairs in wide text: one character each way,
+// one "?" where the code page lacks it; half a pair becomes "?" and what follows it survives.
+TEST(Variant, SurrogatePairsAreOneCharacterAndHalfAPairIsAQuestionMark) {
+    struct Case {
+        std::u16string wide;
+        std::string codePage, bytes;
+    } cases[] = {
+        {u"a\U0001F600b", "65001", "a\xF0\x9F\x98\x80" "b"},
+        {u"a\U0001F600b", "437", "a?b"},
+        {u"a\U0001F600b", "936", "a?b"},
+        {std::u16string(u"a") + char16_t(0xD800) + u"b", "437", "a?b"},
+        {std::u16string(u"a") + char16_t(0xDC00) + char16_t(0xD800), "936", "a??"},
+        {std::u16string(1, char16_t(0xDBFF)) + u"\u4E2D", "936", "?\xD6\xD0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage + " " + c.bytes);
+        EXPECT_EQ(Escaped(WideToBytes(c.wide, c.codePage)), Escaped(c.bytes));
+    }
+    EXPECT_EQ(BytesToWide("a\xF0\x9F\x98\x80" "b", "65001"), u"a\U0001F600b");
+    EXPECT_EQ(BytesToWide("\xD6\xD0x\xFF", "936"), u"\u4E2Dx?");
+    EXPECT_THROW(WideToBytes(u"x", "no such page"), EConvertError);
+    EXPECT_THROW(BytesToWide("x", "no such page"), EConvertError);
+}
+
 TEST(Variant, EmptyOrNull) {
     EXPECT_TRUE(VarIsEmptyOrNull(Variant()));
     EXPECT_TRUE(VarIsEmptyOrNull(Variant::Null()));

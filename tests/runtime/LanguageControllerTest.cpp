@@ -284,6 +284,44 @@ TEST_F(LangControllerTest, BadAttributesAreSkippedAndTheRestApplies) {
     EXPECT_EQ(5u, problems.size());
 }
 
+// Which element a component takes: the first of its name in document order, however deep; a
+// form takes the root first and then an element below it named after the form; any other
+// component named like the root takes the root.
+TEST_F(LangControllerTest, EachComponentTakesTheFirstElementOfItsNameInDocumentOrder) {
+    Install("437");
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::string formCaption, panelCaption, labelCaption;
+    } cases[] = {
+        {"deeper but earlier wins",
+         R"(<frmProbe><grp><lblDate Caption="deep"/></grp><lblDate Caption="late"/><pnlTime Caption="Time"/></frmProbe>)",
+         "", "Time", "deep"},
+        {"the form's own element below the root wins over the root",
+         R"(<frmProbe Caption="root"><pnlTime Caption="Time"/><x><frmProbe Caption="own"/></x></frmProbe>)", "own",
+         "Time", ""},
+        {"a root of another name is the form's all the same",
+         R"(<pack Caption="root"><lblDate Caption="Date"/></pack>)", "root", "", "Date"},
+        {"a panel named like the root takes the root",
+         R"(<pnlTime Caption="root"><lblDate Caption="Date"/><pnlTime Caption="inner"/></pnlTime>)", "root", "root",
+         "Date"},
+        {"no element of that name", R"(<r><lbldate Caption="case differs"/></r>)", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm form(nullptr);
+        form.SetName("frmProbe");
+        auto* panel = new TPanel(&form);
+        panel->SetName("pnlTime");
+        auto* label = new TLabel(&form);
+        label->SetName("lblDate");
+        EXPECT_EQ((std::vector<std::string>{}), Apply(&form, c.xml));
+        EXPECT_EQ(c.formCaption, form.Caption());
+        EXPECT_EQ(c.panelCaption, panel->Caption());
+        EXPECT_EQ(c.labelCaption, label->Caption());
+    }
+}
+
 TEST_F(LangControllerTest, AnExcludedComponentKeepsItsTextsButWhatItOwnsIsTranslated) {
     Install("437");
     TComponent holder(nullptr);

@@ -2,11 +2,20 @@
 //
 // Code pages are named as the system names them ("936", "950", "437"); iconv knows them as GBK,
 // BIG5 and CP437. A character the target cannot hold, or a byte sequence the source does not
-// define, becomes "?" so that a conversion never fails half-way and never loses the rest.
+// define, becomes "?" so that a conversion never fails half-way and never loses the rest; so does
+// a UTF-16 surrogate without its partner (the unit after it is kept).
+//
+// iconv converts between the code page and the C library's own wide characters (UCS-4, one step
+// and no intermediate buffer); the UTF-16 side is done here. Converting to UTF-16 in iconv would
+// load one more module into every process and take two steps with a 32 KB buffer each.
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Kvtr42C/Variant.h"
 
@@ -22,9 +31,13 @@ std::string IconvName(const std::string& codePage) {
     return "CP" + codePage;
 }
 
+// One conversion between two character sets. It is kept open for the thread (Converter::For):
+// opening one loads the character set's module and reads the modules' index, and closing the
+// last one unloads the module again, which cost more than most of the texts converted with it.
 class Converter {
 public:
-    Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+    Converter(const std::string& to, const std::string& from)
+        : to_(to), from_(from), cd_(iconv_open(to.c_str(), from.c_str())) {}
     ~Converter() {
         if (ok()) iconv_close(cd_);
     }
@@ -32,8 +45,25 @@ public:
     Converter& operator=(const Converter&) = delete;
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
+    // This thread's converter from From to To (a descriptor must not be shared between threads).
+    // A pair iconv does not know is not kept: the caller reports it each time.
+    static Converter& For(const std::string& to, const std::string& from) {
+        // A handful of pairs are ever used (UTF-16 with the three code pages and UTF-8).
+        thread_local std::vector<std::unique_ptr<Converter>> open;
+        for (const auto& conv : open)
+            if (conv->to_ == to && conv->from_ == from) return *conv;
+        auto conv = std::make_unique<Converter>(to, from);
+        if (!conv->ok()) {
+            thread_local std::unique_ptr<Converter> failed;
+            failed = std::move(conv);
+            return *failed;
+        }
+        open.push_back(std::move(conv));
+        return *open.back();
+    }
+
     // Converts Size bytes; on an unconvertible unit writes Replacement and skips SkipUnit bytes.
-    std::string Run(const char* data, size_t size, size_t skipUnit, const std::string& replacement) {
+    std::string Run(const char* data, size_t size, size_t skipUnit, std::string_view replacement) {
         std::string out;
         char buffer[4096];
         char* in = const_cast<char*>(data);
@@ -48,13 +78,7 @@ public:
             if (errno == E2BIG) continue;
             // EILSEQ or EINVAL: an invalid or incomplete unit.
             out += replacement;
-            size_t skip = skipUnit;
-            // A UTF-16 surrogate pair is one character: skip it whole.
-            if (skipUnit == 2 && inLeft >= 4) {
-                unsigned unit = static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8);
-                if (unit >= 0xD800 && unit < 0xDC00) skip = 4;
-            }
-            if (skip > inLeft) skip = inLeft;
+            const size_t skip = skipUnit > inLeft ? inLeft : skipUnit;
             in += skip;
             inLeft -= skip;
         }
@@ -62,28 +86,56 @@ public:
     }
 
 private:
+    std::string to_, from_;
     iconv_t cd_;
 };
 
 
 }  // namespace
 
+// The C library's wide characters, which iconv converts to and from every code page directly.
+constexpr const char* kWide = "WCHAR_T";
+static_assert(sizeof(wchar_t) == 4, "the C library's wide characters are UCS-4");
+
 std::string WideToBytes(const std::u16string& text, const std::string& codePage) {
     if (text.empty()) return {};
-    Converter conv(IconvName(codePage), "UTF-16LE");
+    Converter& conv = Converter::For(IconvName(codePage), kWide);
     if (!conv.ok()) throw EConvertError("Unknown code page " + codePage);
-    return conv.Run(reinterpret_cast<const char*>(text.data()), text.size() * 2, 2, "?");
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            wide += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            wide += L'?';  // half of a pair
+        } else {
+            wide += static_cast<wchar_t>(unit);
+        }
+    }
+    return conv.Run(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t), sizeof(wchar_t), "?");
 }
 
 std::u16string BytesToWide(const std::string& text, const std::string& codePage) {
     if (text.empty()) return {};
-    Converter conv("UTF-16LE", IconvName(codePage));
+    Converter& conv = Converter::For(kWide, IconvName(codePage));
     if (!conv.ok()) throw EConvertError("Unknown code page " + codePage);
-    std::string bytes = conv.Run(text.data(), text.size(), 1, std::string("?\0", 2));
-    std::u16string out(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    const wchar_t question = L'?';
+    const std::string bytes =
+        conv.Run(text.data(), text.size(), 1, std::string_view(reinterpret_cast<const char*>(&question), sizeof question));
+    std::u16string out;
+    out.reserve(bytes.size() / sizeof(wchar_t));
+    for (size_t i = 0; i + sizeof(wchar_t) <= bytes.size(); i += sizeof(wchar_t)) {
+        char32_t c;
+        std::memcpy(&c, bytes.data() + i, sizeof c);
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
     return out;
 }
 

@@ -20,7 +20,14 @@ std::string TrimRight(std::string_view text) {
     return std::string(text.substr(0, e));
 }
 
-std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+std::string_view TrimView(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (e > 0 && IsBlank(text[e - 1])) --e;
+    while (b < e && IsBlank(text[b])) ++b;
+    return text.substr(b, e - b);
+}
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 std::string UpperCase(std::string_view text) {
     std::string out(text);

@@ -9,6 +9,8 @@
 namespace znp {
 
 std::string Trim(std::string_view text);
+// Trim without a copy: the part of Text between its leading and trailing blanks.
+std::string_view TrimView(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string UpperCase(std::string_view text);

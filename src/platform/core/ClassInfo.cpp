@@ -9,7 +9,18 @@
 namespace znp {
 
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    if (a.size() != b.size()) return false;
+    // Names are ASCII, and most pairs differ at once: ASCII letters are folded here without a
+    // call; from the first byte outside ASCII on the C library compares as it always did.
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        if ((x | y) >= 0x80) return strncasecmp(a.data() + i, b.data() + i, a.size() - i) == 0;
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
 }
 
 std::string PropInfo::ValueName(int ordinal) const {

@@ -83,17 +83,31 @@ bool SameIniName(const std::string& a, const std::string& b) {
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
+IniFile IniFile::Snapshot(std::string fileName) {
+    IniFile file(std::move(fileName));
+    file.held_ = std::make_shared<const IniText>(Load(file.fileName_));
+    return file;
+}
+
+std::shared_ptr<const IniText> IniFile::Text() const {
+    return held_ ? held_ : std::make_shared<const IniText>(Load(fileName_));
+}
+
+void IniFile::Saved(const IniText& text) {
+    if (held_) held_ = std::make_shared<const IniText>(text);
+}
+
 std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
-    IniText text = Load(fileName_);
-    size_t line = FindKey(text, FindSection(text, section), key);
-    return line == std::string::npos ? def : text.lines[line].value;
+    const auto text = Text();
+    size_t line = FindKey(*text, FindSection(*text, section), key);
+    return line == std::string::npos ? def : text->lines[line].value;
 }
 
 int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
-    IniText text = Load(fileName_);
-    size_t line = FindKey(text, FindSection(text, section), key);
+    const auto text = Text();
+    size_t line = FindKey(*text, FindSection(*text, section), key);
     int value;
-    if (line == std::string::npos || !ParseInteger(text.lines[line].value, value)) return def;
+    if (line == std::string::npos || !ParseInteger(text->lines[line].value, value)) return def;
     return value;
 }
 
@@ -133,6 +147,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
         text.lines.push_back(std::move(line));
     }
     Save(fileName_, text);
+    Saved(text);
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -144,17 +159,18 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 }
 
 bool IniFile::SectionExists(const std::string& section) const {
-    return FindSection(Load(fileName_), section) != std::string::npos;
+    return FindSection(*Text(), section) != std::string::npos;
 }
 
 bool IniFile::ValueExists(const std::string& section, const std::string& key) const {
-    IniText text = Load(fileName_);
-    return FindKey(text, FindSection(text, section), key) != std::string::npos;
+    const auto text = Text();
+    return FindKey(*text, FindSection(*text, section), key) != std::string::npos;
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
     std::vector<std::string> names;
-    for (const IniLine& line : Load(fileName_).lines) {
+    const auto text = Text();
+    for (const IniLine& line : text->lines) {
         if (line.kind != LineKind::Section) continue;
         bool known = false;
         for (const std::string& name : names) known = known || SameIniName(name, line.name);
@@ -171,7 +187,8 @@ std::vector<std::string> IniFile::ReadSection(const std::string& section) const 
 
 std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(const std::string& section) const {
     std::vector<std::pair<std::string, std::string>> pairs;
-    IniText text = Load(fileName_);
+    const auto held = Text();
+    const IniText& text = *held;
     size_t header = FindSection(text, section);
     if (header == std::string::npos) return pairs;
     size_t end = SectionEnd(text, header);
@@ -186,6 +203,7 @@ void IniFile::DeleteKey(const std::string& section, const std::string& key) {
     if (line == std::string::npos) return;
     text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(line));
     Save(fileName_, text);
+    Saved(text);
 }
 
 void IniFile::EraseSection(const std::string& section) {
@@ -196,6 +214,7 @@ void IniFile::EraseSection(const std::string& section) {
     text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(header),
                      text.lines.begin() + static_cast<std::ptrdiff_t>(end));
     Save(fileName_, text);
+    Saved(text);
 }
 
 }  // namespace znp

@@ -17,19 +17,29 @@
 // - Lines before the first section and lines without "=" belong to no key and are ignored.
 //
 // Every call reads the file afresh and every write goes to the file at once, as the platform's
-// settings files do; nothing is cached in the object. Texts are bytes in, bytes out: no code-page
+// settings files do; nothing is cached in the object, except in one made by IniFile::Snapshot. Texts are bytes in, bytes out: no code-page
 // conversion. Lines may end with CR LF or LF; a rewritten file keeps the line ends it had.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace znp {
 
+namespace ini {
+struct IniText;
+}
+
 class IniFile {
 public:
     explicit IniFile(std::string fileName);
+    // The file as it reads now, for a reader that takes many keys at once: the reads answer from
+    // this one reading of the file instead of reading it again for each key (a change made by
+    // someone else afterwards is not seen). Writes still go to the file at once, and the copy
+    // follows them.
+    static IniFile Snapshot(std::string fileName);
 
     const std::string& FileName() const { return fileName_; }
 
@@ -63,7 +73,12 @@ public:
     void EraseSection(const std::string& section);
 
 private:
+    // The lines the reads answer from: the snapshot's, or the file's as it is now.
+    std::shared_ptr<const ini::IniText> Text() const;
+    void Saved(const ini::IniText& text);
+
     std::string fileName_;
+    std::shared_ptr<const ini::IniText> held_;
 };
 
 // Whether two section or key names are the same name under the rules above.

@@ -25,7 +25,7 @@ std::string Unquote(const std::string& s) {
 IniLine ParseLine(std::string raw, const std::string& codePage) {
     IniLine line;
     line.raw = std::move(raw);
-    std::string t = Trim(line.raw);
+    const std::string_view t = TrimView(line.raw);
     if (t.empty() || t[0] == ';' || t[0] == '#') return line;
     if (t[0] == '[') {
         size_t close = FindChar(t, ']', codePage);
@@ -47,7 +47,7 @@ IniLine ParseLine(std::string raw, const std::string& codePage) {
 
 }  // namespace
 
-size_t FindChar(const std::string& s, char c, const std::string& codePage) {
+size_t FindChar(std::string_view s, char c, const std::string& codePage) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (IsLeadByte(static_cast<unsigned char>(s[i]), codePage) && i + 1 < s.size()) {
             ++i;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace znp::ini {
@@ -22,7 +23,7 @@ struct IniText {
 };
 
 // Position of the first single-byte C in S, never a trail byte of a double-byte character.
-size_t FindChar(const std::string& s, char c, const std::string& codePage);
+size_t FindChar(std::string_view s, char c, const std::string& codePage);
 
 // A missing file, and one that is refused (not a regular file, too large, unreadable), gives no
 // lines; a refused one is reported to the system log.

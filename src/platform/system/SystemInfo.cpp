@@ -78,7 +78,8 @@ std::string SystemComputerName() {
 }  // namespace
 
 bool IsLeadByte(unsigned char byte, const std::string& codePage) {
-    return (codePage == "936" || codePage == "950") && byte >= 0x81 && byte <= 0xFE;
+    // The byte first: settings files and names are mostly ASCII, and this runs for every byte.
+    return byte >= 0x81 && byte <= 0xFE && (codePage == "936" || codePage == "950");
 }
 
 std::string UserName() {

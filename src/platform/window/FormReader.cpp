@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ClassInfo.h"
@@ -84,23 +85,27 @@ private:
         ++pos_;
     }
 
-    std::string Ident() {
+    // ASCII letters and digits: the bytes of a double-byte character never are.
+    static bool IsAlnum(char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+
+    // A view into the form's text, which outlives the parse.
+    std::string_view Ident() {
         SkipSpace();
         size_t start = pos_;
-        while (pos_ < text_.size() &&
-               (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' || text_[pos_] == '.'))
-            ++pos_;
+        while (pos_ < text_.size() && (IsAlnum(text_[pos_]) || text_[pos_] == '_' || text_[pos_] == '.')) ++pos_;
         if (start == pos_) Fail("identifier expected");
-        return std::string(text_.substr(start, pos_ - start));
+        return text_.substr(start, pos_ - start);
     }
 
     std::unique_ptr<Node> ParseObject() {
         auto node = std::make_unique<Node>();
         node->line = line_;
-        std::string keyword = LowerCase(Ident());
-        if (keyword == "inherited")
+        const std::string_view keyword = Ident();
+        if (SameText(keyword, "inherited"))
             node->inherited = true;
-        else if (keyword != "object")
+        else if (!SameText(keyword, "object"))
             Fail("'object' or 'inherited' expected");
         node->name = Ident();
         Expect(':');
@@ -109,10 +114,9 @@ private:
             SkipSpace();
             size_t save = pos_;
             int saveLine = line_;
-            std::string word = Ident();
-            std::string lower = LowerCase(word);
-            if (lower == "end") return node;
-            if (lower == "object" || lower == "inherited") {
+            const std::string_view word = Ident();
+            if (SameText(word, "end")) return node;
+            if (SameText(word, "object") || SameText(word, "inherited")) {
                 pos_ = save;
                 line_ = saveLine;
                 node->children.push_back(ParseObject());
@@ -185,7 +189,7 @@ private:
             ++pos_;
             v.kind = Value::Set;
             while (!Peek(']')) {
-                v.items.push_back(Ident());
+                v.items.emplace_back(Ident());
                 if (Peek(',')) ++pos_;
             }
             ++pos_;
@@ -197,7 +201,7 @@ private:
         } else if (c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c))) {
             // The number's text is checked where it is applied, by the property's kind.
             size_t start = pos_++;
-            while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.' ||
+            while (pos_ < text_.size() && (IsAlnum(text_[pos_]) || text_[pos_] == '.' ||
                                           ((text_[pos_] == '-' || text_[pos_] == '+') &&
                                            (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E'))))
                 ++pos_;
@@ -235,7 +239,9 @@ struct Fixup {
 
 class Loader {
 public:
-    explicit Loader(TComponent& root) : root_(root), fields_(root.ClassType().Fields()) {}
+    explicit Loader(TComponent& root) : root_(root) {
+        for (const FieldInfo* field : root.ClassType().Fields()) fields_[FoldedName(field->Name)].push_back(field);
+    }
 
     void Load(const Node& node) {
         // Every level names the root: the most derived level's name stays.
@@ -306,7 +312,8 @@ private:
             target = prop->GetObject(*target);
             if (!target) Fail(p.line, "property " + head + " is empty");
         }
-        if (auto* list = dynamic_cast<TStringList*>(target); list && SameText(path, "Strings")) {
+        // The name first: a failed cross cast costs more than the rest of setting a property.
+        if (auto* list = SameText(path, "Strings") ? dynamic_cast<TStringList*>(target) : nullptr) {
             if (p.value.kind != Value::List) Fail(p.line, "a list of texts expected");
             list->Clear();
             for (const auto& item : p.value.items) list->Add(item);
@@ -375,14 +382,25 @@ private:
     // Every published component field of the form's class of that name takes the component (a
     // level may hold one control twice: as its own field and inside an editor it keeps).
     void BindField(TComponent& instance, int line) {
-        for (const FieldInfo* field : fields_)
-            if (SameText(field->Name, instance.Name()) && !field->Bind(root_, &instance))
+        const auto named = fields_.find(FoldedName(instance.Name()));
+        if (named == fields_.end()) return;
+        for (const FieldInfo* field : named->second)
+            if (!field->Bind(root_, &instance))
                 Fail(line, "component " + instance.Name() + " is a " + instance.ClassName() + ", field " +
                                field->Name + " of " + root_.ClassName() + " needs a " + field->ClassName);
     }
 
     TComponent& root_;
-    const std::vector<const FieldInfo*> fields_;
+    // A name as SameText compares it: ASCII letters folded, every other byte as it is.
+    static std::string FoldedName(std::string_view name) {
+        std::string folded(name);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    }
+
+    // The form's published component fields by folded name, in the order of Fields().
+    std::unordered_map<std::string, std::vector<const FieldInfo*>> fields_;
     std::vector<TComponent*> loaded_;
     std::vector<Fixup> fixups_;
 };
