@@ -37,6 +37,7 @@ namespace znp::webviewer {
 
 // The site's own texts in one language.
 struct SiteTexts;
+class ReportIndex;
 
 struct ViewerOptions {
     std::string Reports;   // the reports folder
@@ -98,6 +99,7 @@ private:
     std::string folder_;
     ViewerOptions options_;
     std::unique_ptr<report::JobBrowser> jobs_;
+    std::unique_ptr<ReportIndex> index_;
     bool login_ = false;
     std::unique_ptr<http::FrontServer> server_;
     struct Cached {
@@ -118,12 +120,16 @@ private:
     std::map<std::string, std::shared_ptr<const LineIndex>> lineIndexes_;
     std::map<std::string, std::shared_ptr<const std::vector<std::uint32_t>>> sortOrders_;
 
+    // Reuse: answer the bytes read before when the file's time and size are the same.
     std::shared_ptr<const std::string> Load(const std::string& path, Answer& failure, std::shared_ptr<int>& fd,
-                                            const SiteTexts& texts);
+                                            const SiteTexts& texts, bool reuse = true);
     // The report's file opened for reading: a regular file of the reports folder itself, reached
     // through no link; -1 otherwise.
     int OpenReport(const std::string& path);
     void Routes();
+    // The report a query names once its values are checked; "" and Failure (in the address's
+    // language, Texts) otherwise.
+    std::string ReportOf(const std::multimap<std::string, std::string>& query, Answer& failure, const SiteTexts*& texts);
     std::string UserOf(const httplib::Request& request) const;
     // Whether File is an output of job Number that User ("" = anybody) may have; else Failure.
     bool Owned(const std::string& number, const std::string& file, const std::string& user, Answer& failure);

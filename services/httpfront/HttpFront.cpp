@@ -12,6 +12,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,7 +74,7 @@ int SystemListenBacklog() {
 }
 
 struct FrontServer::Connection {
-    enum class State { Handshake, Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Busy, Draining };
+    enum class State { Handshake, Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Busy, Writing, Draining };
 
     int Fd = -1;
     SSL* Ssl = nullptr;
@@ -93,6 +94,10 @@ struct FrontServer::Connection {
     bool CloseAfter = false;
     bool Fresh = true;        // no byte of the current request yet
     bool Paused = false;
+    bool Quick = false;       // a plain GET the loop may answer itself
+    std::string OutHead;      // a quick answer's head and body, sent up to OutAt
+    std::shared_ptr<const std::string> OutBody;
+    std::size_t OutAt = 0;
     std::size_t Counted = 0;  // bytes of this connection in the front's buffer account
     std::size_t Requests = 0;
     std::int64_t Deadline = 0;
@@ -330,6 +335,10 @@ void FrontServer::Loop() {
                 if (it == connections_.end()) continue;
                 Connection& c = *it->second;
                 if (c.Phase == Connection::State::Busy) continue;
+                if (c.Phase == Connection::State::Writing) {
+                    if (Send(c)) Finished(c, true);
+                    continue;
+                }
                 OnReadable(c);
             }
         }
@@ -468,7 +477,7 @@ void FrontServer::OnReadable(Connection& c) {
     }
     char buffer[65536];
     for (;;) {
-        if (c.Phase == S::Busy || c.Paused) return;
+        if (c.Phase == S::Busy || c.Phase == S::Writing || c.Paused) return;
         if (c.Phase != S::Draining && buffered_ >= limits_.MaxBufferedBytes) {
             // Every request together is at the limit: this one waits, unread, for others to be handled.
             c.Paused = true;
@@ -522,7 +531,10 @@ void FrontServer::Parse(Connection& c) {
         } else {
             return;
         }
-        if (c.Phase == S::Busy) return Dispatch(c);
+        if (c.Phase == S::Busy) {
+            // Answered in the loop: the next request, if it came along, is read on.
+            if (!Dispatch(c)) return;
+        }
     }
 }
 
@@ -577,7 +589,7 @@ bool FrontServer::ParseHead(Connection& c) {
     }
     const bool http10 = requestLine.size() >= 8 && requestLine.substr(requestLine.size() - 8) == "HTTP/1.0";
     normal.append(requestLine).append("\r\n");
-    bool haveLength = false, chunked = false, keepAlive = false, close = false;
+    bool haveLength = false, chunked = false, keepAlive = false, close = false, ranged = false;
     std::size_t length = 0;
     c.Expect100 = false;
     for (std::size_t start = pos + 1; start < head.size();) {
@@ -623,6 +635,7 @@ bool FrontServer::ParseHead(Connection& c) {
             c.Expect100 = true;
             continue;
         }
+        if (SameNoCase(name, "Range") || SameNoCase(name, "If-Range")) ranged = true;
         if (SameNoCase(name, "Connection")) {
             if (value.find("close") != std::string_view::npos || value.find("Close") != std::string_view::npos) close = true;
             if (value.find("eep-alive") != std::string_view::npos) keepAlive = true;
@@ -640,6 +653,7 @@ bool FrontServer::ParseHead(Connection& c) {
     }
     c.CloseAfter = close || (http10 && !keepAlive);
     c.Chunked = chunked;
+    c.Quick = quick_ && !c.Ssl && !ranged && !chunked && length == 0 && requestLine.rfind("GET ", 0) == 0;
     c.Head = std::move(normal);
     c.Body.clear();
     Account(c, static_cast<std::ptrdiff_t>(c.Head.size()) - static_cast<std::ptrdiff_t>(head.size()));
@@ -759,7 +773,14 @@ bool FrontServer::ParseBody(Connection& c) {
     }
 }
 
-void FrontServer::Dispatch(Connection& c) {
+bool FrontServer::Dispatch(Connection& c) {
+    if (c.Quick && AnswerQuick(c)) {
+        if (!Send(c)) return false;  // the rest goes as the client reads
+        const int fd = c.Fd;
+        Finished(c, false);
+        auto it = connections_.find(fd);
+        return it != connections_.end() && it->second->Phase == Connection::State::Head;
+    }
     // The raw bytes read for this request are now its head and body.
     Account(c, static_cast<std::ptrdiff_t>(c.Head.size() + c.Body.size() + c.In.size()) - static_cast<std::ptrdiff_t>(c.Counted));
     Watch(c, 0);
@@ -767,6 +788,95 @@ void FrontServer::Dispatch(Connection& c) {
     std::lock_guard lock(queueMutex_);
     queue_.push_back(&c);
     queueReady_.notify_one();
+    return false;
+}
+
+bool FrontServer::AnswerQuick(Connection& c) {
+    const std::size_t lineEnd = c.Head.find("\r\n");
+    const std::string_view line = std::string_view(c.Head).substr(0, lineEnd);
+    const std::size_t from = line.find(' '), to = line.rfind(' ');
+    if (from == std::string_view::npos || to <= from) return false;
+    QuickAnswer answer;
+    try {
+        if (!quick_(QuickRequest{line.substr(from + 1, to - from - 1)}, answer) || !answer.Body) return false;
+    } catch (...) {
+        return false;  // a worker tries again, and answers the failure
+    }
+    ++c.Requests;
+    c.CloseAfter = c.CloseAfter || stopping_ || c.Requests >= limits_.MaxRequestsPerConnection;
+    // The head the library writes for the same answer.
+    std::string& h = c.OutHead;
+    h.assign("HTTP/1.1 200 OK\r\n");
+    if (c.CloseAfter) h += "Connection: close\r\n";
+    h += "Content-Length: ";
+    h += std::to_string(answer.Body->size());
+    h += "\r\nContent-Type: ";
+    h += answer.ContentType;
+    if (!c.CloseAfter) {
+        h += "\r\nKeep-Alive: timeout=";
+        h += std::to_string(std::max(1, limits_.KeepAliveMs / 1000));
+        h += ", max=";
+        h += std::to_string(limits_.MaxRequestsPerConnection);
+    }
+    h += "\r\n\r\n";
+    c.OutBody = std::move(answer.Body);
+    c.OutAt = 0;
+    c.Phase = Connection::State::Writing;
+    c.Deadline = NowMs() + limits_.WriteTimeoutMs;
+    return true;
+}
+
+// Sends what the socket takes of a quick answer: true once it is out (or given up, and the
+// connection is to close); false while the rest waits for the socket to drain.
+bool FrontServer::Send(Connection& c) {
+    const std::size_t headSize = c.OutHead.size(), total = headSize + c.OutBody->size();
+    while (c.OutAt < total) {
+        iovec parts[2];
+        int count = 0;
+        if (c.OutAt < headSize) parts[count++] = {const_cast<char*>(c.OutHead.data()) + c.OutAt, headSize - c.OutAt};
+        const std::size_t bodyAt = c.OutAt > headSize ? c.OutAt - headSize : 0;
+        if (bodyAt < c.OutBody->size())
+            parts[count++] = {const_cast<char*>(c.OutBody->data()) + bodyAt, c.OutBody->size() - bodyAt};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        const ssize_t n = ::sendmsg(c.Fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            c.OutAt += static_cast<std::size_t>(n);
+            c.Deadline = NowMs() + limits_.WriteTimeoutMs;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            Watch(c, EPOLLOUT);
+            return false;
+        }
+        c.CloseAfter = true;
+        break;
+    }
+    c.OutBody.reset();
+    std::string().swap(c.OutHead);
+    c.OutAt = 0;
+    c.Phase = Connection::State::Busy;
+    return true;
+}
+
+// A request answered in the loop: the connection waits for its next one (or ends). Resume: the
+// answer went out as the socket drained, so what the client sent meanwhile is read now.
+void FrontServer::Finished(Connection& c, bool resume) {
+    c.Head.clear();
+    c.Body.clear();
+    Account(c, static_cast<std::ptrdiff_t>(c.In.size()) - static_cast<std::ptrdiff_t>(c.Counted));
+    if (c.CloseAfter || stopping_) return Close(c);
+    c.Phase = Connection::State::Head;
+    c.Fresh = c.In.empty();
+    c.Deadline = NowMs() + (c.Fresh ? limits_.KeepAliveMs : limits_.HeadTimeoutMs);
+    Watch(c, EPOLLIN);
+    if (!resume) return;
+    const int fd = c.Fd;
+    if (!c.In.empty()) Parse(c);
+    auto it = connections_.find(fd);
+    if (it != connections_.end() && it->second->Phase == Connection::State::Head) OnReadable(*it->second);
 }
 
 void FrontServer::Work() {
@@ -853,8 +963,9 @@ void FrontServer::CheckDeadlines() {
     for (int fd : late) {
         Connection& c = *connections_[fd];
         using S = Connection::State;
-        // A connection that sent nothing of a request is simply let go; one caught half-way is told.
-        if (c.Phase == S::Draining || c.Phase == S::Handshake || (c.Phase == S::Head && c.Fresh)) Close(c);
+        // A connection that sent nothing of a request is simply let go; one caught half-way is told;
+        // an answer the client does not read is given up.
+        if (c.Phase == S::Writing || c.Phase == S::Draining || c.Phase == S::Handshake || (c.Phase == S::Head && c.Fresh)) Close(c);
         else Refuse(c, 408);
     }
     if (!late.empty()) ResumePaused();
