@@ -13,6 +13,7 @@
 #include <fstream>
 #include <httplib.h>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "HttpFront.h"
@@ -102,6 +103,8 @@ http::FrontLimits ViewerLimits() {
     limits.BodyTimeoutMs = 10000;
     limits.KeepAliveMs = 10000;
     limits.Workers = 16;
+    // A loop per core: the pages in memory are answered by the loops themselves.
+    limits.Loops = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     return limits;
 }
 

@@ -77,6 +77,7 @@ struct FrontServer::Connection {
     enum class State { Handshake, Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Busy, Writing, Draining };
 
     int Fd = -1;
+    Reactor* Home = nullptr;
     SSL* Ssl = nullptr;
     State Phase = State::Head;
     std::string RemoteIp, LocalIp;
@@ -102,6 +103,28 @@ struct FrontServer::Connection {
     std::size_t Requests = 0;
     std::int64_t Deadline = 0;
     unsigned Events = 0;
+};
+
+// One event loop: its own epoll set and the connections it accepted, which stay with it.
+struct FrontServer::Reactor {
+    int Epoll = -1;
+    int Wake = -1;
+    bool AcceptPaused = false;  // out of descriptors for a moment
+    std::unordered_map<int, std::unique_ptr<Connection>> Connections;
+    std::vector<int> PausedFds;
+    std::vector<Connection*> Returned;  // under queueMutex_: handled by a worker, back to this loop
+    std::size_t Busy = 0;               // connections handed to workers and not yet back
+
+    Reactor() : Epoll(epoll_create1(EPOLL_CLOEXEC)), Wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = Wake;
+        epoll_ctl(Epoll, EPOLL_CTL_ADD, Wake, &e);
+    }
+    ~Reactor() {
+        ::close(Epoll);
+        ::close(Wake);
+    }
 };
 
 // The handlers read the request from the bytes the loop gathered and write the answer straight to
@@ -177,6 +200,7 @@ private:
 };
 
 FrontServer::FrontServer(FrontLimits limits) : limits_(limits) {
+    for (int i = 0; i < std::max(1, limits_.Loops); ++i) reactors_.push_back(std::make_unique<Reactor>());
     set_payload_max_length(limits_.MaxBodyBytes);
     // What the answers' Keep-Alive header tells the client.
     set_keep_alive_timeout(std::max(1, limits_.KeepAliveMs / 1000));
@@ -269,28 +293,29 @@ void FrontServer::Start() {
 
 void FrontServer::Stop() {
     stopping_ = true;
-    if (wake_ >= 0) {
+    for (const auto& r : reactors_) {
         const std::uint64_t one = 1;
-        (void)!::write(wake_, &one, sizeof one);
+        (void)!::write(r->Wake, &one, sizeof one);
     }
     if (loopThread_.joinable() && loopThread_.get_id() != std::this_thread::get_id()) loopThread_.join();
 }
 
 void FrontServer::Serve() {
     if (listen_ < 0 || stopping_) return;
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.fd = listen_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, listen_, &e);
-    e.data.fd = wake_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &e);
+    for (const auto& r : reactors_) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = listen_;
+        epoll_ctl(r->Epoll, EPOLL_CTL_ADD, listen_, &e);
+    }
     workersEnd_ = false;
     const int workers = std::max(1, limits_.Workers);
     for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    std::vector<std::thread> loops;
+    for (std::size_t i = 1; i < reactors_.size(); ++i) loops.emplace_back([this, i] { Loop(*reactors_[i]); });
     running_ = true;
-    Loop();
+    Loop(*reactors_[0]);
+    for (std::thread& t : loops) t.join();
     running_ = false;
     {
         std::lock_guard lock(queueMutex_);
@@ -299,40 +324,42 @@ void FrontServer::Serve() {
     }
     for (std::thread& t : workers_) t.join();
     workers_.clear();
-    TakeReturned();
-    for (auto& [fd, c] : connections_) {
-        if (c->Ssl) SSL_free(c->Ssl);
-        ::close(fd);
+    for (const auto& r : reactors_) {
+        TakeReturned(*r);
+        for (auto& [fd, c] : r->Connections) {
+            if (c->Ssl) SSL_free(c->Ssl);
+            ::close(fd);
+        }
+        r->Connections.clear();
+        r->PausedFds.clear();
+        epoll_event e{};
+        epoll_ctl(r->Epoll, EPOLL_CTL_DEL, listen_, &e);
     }
-    connections_.clear();
     queue_.clear();
     openConnections_ = 0;
     buffered_ = 0;
-    ::close(epoll_);
-    ::close(wake_);
-    epoll_ = wake_ = -1;
     // A stopped server gives its address back at once, as a process that ended would.
     svr_sock_ = INVALID_SOCKET;
     ::close(listen_);
     listen_ = -1;
 }
 
-void FrontServer::Loop() {
+void FrontServer::Loop(Reactor& r) {
     std::vector<epoll_event> events(256);
     std::int64_t lastCheck = NowMs();
     while (!stopping_) {
-        const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 100);
+        const int n = epoll_wait(r.Epoll, events.data(), static_cast<int>(events.size()), 100);
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == listen_) {
-                Accept();
-            } else if (fd == wake_) {
+                Accept(r);
+            } else if (fd == r.Wake) {
                 std::uint64_t count;
-                (void)!::read(wake_, &count, sizeof count);
-                TakeReturned();
+                (void)!::read(r.Wake, &count, sizeof count);
+                TakeReturned(r);
             } else {
-                auto it = connections_.find(fd);
-                if (it == connections_.end()) continue;
+                auto it = r.Connections.find(fd);
+                if (it == r.Connections.end()) continue;
                 Connection& c = *it->second;
                 if (c.Phase == Connection::State::Busy) continue;
                 if (c.Phase == Connection::State::Writing) {
@@ -345,19 +372,21 @@ void FrontServer::Loop() {
         const std::int64_t now = NowMs();
         if (now - lastCheck >= 100) {
             lastCheck = now;
-            CheckDeadlines();
-            if (acceptPaused_) {
-                acceptPaused_ = false;
+            CheckDeadlines(r);
+            // What another loop's handled requests freed lets this loop's waiting readers on.
+            ResumePaused(r);
+            if (r.AcceptPaused) {
+                r.AcceptPaused = false;
                 epoll_event e{};
                 e.events = EPOLLIN;
                 e.data.fd = listen_;
-                epoll_ctl(epoll_, EPOLL_CTL_ADD, listen_, &e);
+                epoll_ctl(r.Epoll, EPOLL_CTL_ADD, listen_, &e);
             }
         }
     }
 }
 
-void FrontServer::Accept() {
+void FrontServer::Accept(Reactor& r) {
     for (;;) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
@@ -367,12 +396,12 @@ void FrontServer::Accept() {
                 // Out of descriptors: the listen queue keeps the rest; accepting resumes at the
                 // next round of deadlines instead of spinning on a socket that stays readable.
                 epoll_event e{};
-                epoll_ctl(epoll_, EPOLL_CTL_DEL, listen_, &e);
-                acceptPaused_ = true;
+                epoll_ctl(r.Epoll, EPOLL_CTL_DEL, listen_, &e);
+                r.AcceptPaused = true;
             }
             return;
         }
-        if (connections_.size() >= maxConnections_) {
+        if (openConnections_ >= maxConnections_) {
             ::close(fd);
             continue;
         }
@@ -380,6 +409,7 @@ void FrontServer::Accept() {
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         auto c = std::make_unique<Connection>();
         c->Fd = fd;
+        c->Home = &r;
         char text[INET6_ADDRSTRLEN] = "";
         auto describe = [&text](const sockaddr_storage& a, std::string& ip, int& port) {
             if (a.ss_family == AF_INET6) {
@@ -405,10 +435,12 @@ void FrontServer::Accept() {
             c->Phase = Connection::State::Handshake;
         }
         Connection& ref = *c;
-        connections_[fd] = std::move(c);
+        r.Connections[fd] = std::move(c);
         ++openConnections_;
         Watch(ref, EPOLLIN);
         OnReadable(ref);
+        // With several loops each takes one connection at a time, so that they share them.
+        if (reactors_.size() > 1) return;
     }
 }
 
@@ -416,15 +448,16 @@ void FrontServer::Watch(Connection& c, unsigned events) {
     epoll_event e{};
     e.events = events;
     e.data.fd = c.Fd;
-    if (c.Events == 0 && events != 0) epoll_ctl(epoll_, EPOLL_CTL_ADD, c.Fd, &e);
-    else if (events == 0 && c.Events != 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, c.Fd, &e);
-    else if (events != c.Events) epoll_ctl(epoll_, EPOLL_CTL_MOD, c.Fd, &e);
+    if (c.Events == 0 && events != 0) epoll_ctl(c.Home->Epoll, EPOLL_CTL_ADD, c.Fd, &e);
+    else if (events == 0 && c.Events != 0) epoll_ctl(c.Home->Epoll, EPOLL_CTL_DEL, c.Fd, &e);
+    else if (events != c.Events) epoll_ctl(c.Home->Epoll, EPOLL_CTL_MOD, c.Fd, &e);
     c.Events = events;
 }
 
 void FrontServer::Account(Connection& c, std::ptrdiff_t bytes) {
     c.Counted = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.Counted) + bytes);
-    buffered_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(buffered_.load()) + bytes);
+    // Several loops count into the one figure.
+    buffered_.fetch_add(static_cast<std::size_t>(bytes));
 }
 
 void FrontServer::Close(Connection& c) {
@@ -434,7 +467,7 @@ void FrontServer::Close(Connection& c) {
     if (c.Ssl) SSL_free(c.Ssl);
     --openConnections_;  // counted off before the peer can see the end
     ::close(fd);
-    connections_.erase(fd);  // c is gone from here on
+    c.Home->Connections.erase(fd);  // c is gone from here on
 }
 
 void FrontServer::Refuse(Connection& c, int status) {
@@ -461,6 +494,7 @@ void FrontServer::Refuse(Connection& c, int status) {
 }
 
 void FrontServer::OnReadable(Connection& c) {
+    Reactor& home = *c.Home;  // c may be gone after Parse
     using S = Connection::State;
     if (c.Phase == S::Handshake) {
         ERR_clear_error();
@@ -481,7 +515,7 @@ void FrontServer::OnReadable(Connection& c) {
         if (c.Phase != S::Draining && buffered_ >= limits_.MaxBufferedBytes) {
             // Every request together is at the limit: this one waits, unread, for others to be handled.
             c.Paused = true;
-            paused_.push_back(c.Fd);
+            c.Home->PausedFds.push_back(c.Fd);
             return Watch(c, 0);
         }
         ssize_t n;
@@ -514,7 +548,7 @@ void FrontServer::OnReadable(Connection& c) {
         const int fd = c.Fd;
         Parse(c);
         // Parse may have closed the connection.
-        if (!connections_.count(fd)) return;
+        if (!home.Connections.count(fd)) return;
     }
 }
 
@@ -774,17 +808,18 @@ bool FrontServer::ParseBody(Connection& c) {
 }
 
 bool FrontServer::Dispatch(Connection& c) {
+    Reactor& home = *c.Home;  // c may be gone after Finished
     if (c.Quick && AnswerQuick(c)) {
         if (!Send(c)) return false;  // the rest goes as the client reads
         const int fd = c.Fd;
         Finished(c, false);
-        auto it = connections_.find(fd);
-        return it != connections_.end() && it->second->Phase == Connection::State::Head;
+        auto it = home.Connections.find(fd);
+        return it != home.Connections.end() && it->second->Phase == Connection::State::Head;
     }
     // The raw bytes read for this request are now its head and body.
     Account(c, static_cast<std::ptrdiff_t>(c.Head.size() + c.Body.size() + c.In.size()) - static_cast<std::ptrdiff_t>(c.Counted));
     Watch(c, 0);
-    ++busy_;
+    ++c.Home->Busy;
     std::lock_guard lock(queueMutex_);
     queue_.push_back(&c);
     queueReady_.notify_one();
@@ -864,6 +899,7 @@ bool FrontServer::Send(Connection& c) {
 // A request answered in the loop: the connection waits for its next one (or ends). Resume: the
 // answer went out as the socket drained, so what the client sent meanwhile is read now.
 void FrontServer::Finished(Connection& c, bool resume) {
+    Reactor& home = *c.Home;  // c may be gone after Parse
     c.Head.clear();
     c.Body.clear();
     Account(c, static_cast<std::ptrdiff_t>(c.In.size()) - static_cast<std::ptrdiff_t>(c.Counted));
@@ -875,8 +911,8 @@ void FrontServer::Finished(Connection& c, bool resume) {
     if (!resume) return;
     const int fd = c.Fd;
     if (!c.In.empty()) Parse(c);
-    auto it = connections_.find(fd);
-    if (it != connections_.end() && it->second->Phase == Connection::State::Head) OnReadable(*it->second);
+    auto it = home.Connections.find(fd);
+    if (it != home.Connections.end() && it->second->Phase == Connection::State::Head) OnReadable(*it->second);
 }
 
 void FrontServer::Work() {
@@ -892,10 +928,10 @@ void FrontServer::Work() {
         Handle(*c);
         {
             std::lock_guard lock(queueMutex_);
-            returned_.push_back(c);
+            c->Home->Returned.push_back(c);
         }
         const std::uint64_t one = 1;
-        (void)!::write(wake_, &one, sizeof one);
+        (void)!::write(c->Home->Wake, &one, sizeof one);
     }
 }
 
@@ -914,14 +950,14 @@ void FrontServer::Handle(Connection& c) {
     c.CloseAfter = close || closed || !written;
 }
 
-void FrontServer::TakeReturned() {
+void FrontServer::TakeReturned(Reactor& r) {
     std::vector<Connection*> back;
     {
         std::lock_guard lock(queueMutex_);
-        back.swap(returned_);
+        back.swap(r.Returned);
     }
     for (Connection* c : back) {
-        --busy_;
+        --r.Busy;
         c->Head.clear();
         c->Body.clear();
         c->Head.shrink_to_fit();
@@ -937,38 +973,38 @@ void FrontServer::TakeReturned() {
         Watch(*c, EPOLLIN);
         const int fd = c->Fd;
         if (!c->In.empty()) Parse(*c);  // a request sent right behind the last one
-        auto it = connections_.find(fd);
-        if (it != connections_.end() && it->second->Phase == Connection::State::Head) OnReadable(*it->second);
+        auto it = r.Connections.find(fd);
+        if (it != r.Connections.end() && it->second->Phase == Connection::State::Head) OnReadable(*it->second);
     }
-    ResumePaused();
+    ResumePaused(r);
 }
 
-void FrontServer::ResumePaused() {
-    while (!paused_.empty() && buffered_ < limits_.MaxBufferedBytes) {
-        const int fd = paused_.front();
-        paused_.erase(paused_.begin());
-        auto it = connections_.find(fd);
-        if (it == connections_.end() || !it->second->Paused) continue;
+void FrontServer::ResumePaused(Reactor& r) {
+    while (!r.PausedFds.empty() && buffered_ < limits_.MaxBufferedBytes) {
+        const int fd = r.PausedFds.front();
+        r.PausedFds.erase(r.PausedFds.begin());
+        auto it = r.Connections.find(fd);
+        if (it == r.Connections.end() || !it->second->Paused) continue;
         it->second->Paused = false;
         Watch(*it->second, EPOLLIN);
         OnReadable(*it->second);
     }
 }
 
-void FrontServer::CheckDeadlines() {
+void FrontServer::CheckDeadlines(Reactor& r) {
     const std::int64_t now = NowMs();
     std::vector<int> late;
-    for (const auto& [fd, c] : connections_)
+    for (const auto& [fd, c] : r.Connections)
         if (c->Phase != Connection::State::Busy && now > c->Deadline) late.push_back(fd);
     for (int fd : late) {
-        Connection& c = *connections_[fd];
+        Connection& c = *r.Connections[fd];
         using S = Connection::State;
         // A connection that sent nothing of a request is simply let go; one caught half-way is told;
         // an answer the client does not read is given up.
         if (c.Phase == S::Writing || c.Phase == S::Draining || c.Phase == S::Handshake || (c.Phase == S::Head && c.Fresh)) Close(c);
         else Refuse(c, 408);
     }
-    if (!late.empty()) ResumePaused();
+    if (!late.empty()) ResumePaused(r);
 }
 
 }  // namespace znp::http

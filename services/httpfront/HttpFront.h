@@ -51,6 +51,8 @@ struct FrontLimits {
     int KeepAliveMs = 10000;     // a kept-alive connection's wait for its next request
     int WriteTimeoutMs = 10000;  // an answer that makes no progress for this long is given up
     int Workers = 8;
+    // Event loops, each with the connections it accepted (a loop answers quick requests itself).
+    int Loops = 1;
     std::size_t MaxRequestsPerConnection = 1000;
 };
 
@@ -102,10 +104,11 @@ public:
 
 private:
     struct Connection;
+    struct Reactor;
     class BufferedStream;
 
-    void Loop();
-    void Accept();
+    void Loop(Reactor& r);
+    void Accept(Reactor& r);
     void OnReadable(Connection& c);
     void Parse(Connection& c);
     bool ParseHead(Connection& c);
@@ -118,9 +121,9 @@ private:
     void Close(Connection& c);
     void Watch(Connection& c, unsigned events);
     void Account(Connection& c, std::ptrdiff_t bytes);
-    void ResumePaused();
-    void CheckDeadlines();
-    void TakeReturned();
+    void ResumePaused(Reactor& r);
+    void CheckDeadlines(Reactor& r);
+    void TakeReturned(Reactor& r);
     void Work();
     void Handle(Connection& c);
 
@@ -129,27 +132,19 @@ private:
     QuickAnswerer quick_;
     SSL_CTX* tls_ = nullptr;
     int listen_ = -1;
-    int epoll_ = -1;
-    int wake_ = -1;
+    std::vector<std::unique_ptr<Reactor>> reactors_;  // made with the server, fixed from then on
     std::thread loopThread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> openConnections_{0};
     std::atomic<std::size_t> buffered_{0};
     std::size_t maxConnections_ = 1000;
-    bool acceptPaused_ = false;  // loop thread: out of descriptors for a moment
-
-    // Owned by the loop thread; a connection handed to a worker is the worker's until it returns.
-    std::unordered_map<int, std::unique_ptr<Connection>> connections_;
-    std::vector<int> paused_;
 
     std::mutex queueMutex_;
     std::condition_variable queueReady_;
     std::deque<Connection*> queue_;     // complete requests for the workers
-    std::vector<Connection*> returned_;  // handled, back to the loop
     std::vector<std::thread> workers_;
-    bool workersEnd_ = false;  // under queueMutex_: the loop has ended, workers finish the queue and go
-    std::size_t busy_ = 0;  // loop thread: connections handed to workers and not yet back
+    bool workersEnd_ = false;  // under queueMutex_: the loops have ended, workers finish the queue and go
 };
 
 }  // namespace znp::http

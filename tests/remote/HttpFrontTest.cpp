@@ -161,7 +161,7 @@ TEST_F(Front, TheListenQueueIsTheSystemsLargest) {
 
 namespace {
 
-// A front whose loop answers "/quick" and "/big" from memory (while Quick is on); everything else,
+// A front of two loops that answer "/quick" and "/big" from memory (while Quick is on); everything else,
 // and those too when it is off, goes to the handlers, which answer the same bytes.
 class QuickFront : public ::testing::Test {
 protected:
@@ -171,6 +171,7 @@ protected:
         limits.KeepAliveMs = 2000;
         limits.MaxRequestsPerConnection = 3;
         limits.Workers = 2;
+        limits.Loops = 2;
         server_ = std::make_unique<http::FrontServer>(limits);
         auto page = std::make_shared<const std::string>("quick page\n");
         auto big = std::make_shared<const std::string>(8u << 20, 'b');
