@@ -38,10 +38,6 @@ std::string ReportName(const std::string& file) {
     return PlainName(name) ? name : "";
 }
 
-bool NewerFirst(const ReportIndex::Report& a, const ReportIndex::Report& b) {
-    return a.Stamp > b.Stamp || (a.Stamp == b.Stamp && a.Name < b.Name);
-}
-
 }  // namespace
 
 std::string RenderReportList(const std::vector<ReportIndex::Report>& items) {
@@ -141,6 +137,7 @@ void ReportIndex::Scan() {
     ++scans_;
     ++changes_;
     reports_.clear();
+    order_.clear();
     bodies_.clear();
     bodyBytes_ = 0;
     page_.reset();
@@ -153,7 +150,7 @@ void ReportIndex::Scan() {
         struct stat info {};
         // A link is not listed: it would not be served.
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-        reports_[name] = Report{name, static_cast<std::uint64_t>(info.st_size), StampOf(info)};
+        Put(Report{name, static_cast<std::uint64_t>(info.st_size), StampOf(info)});
     }
     ::closedir(dir);
 }
@@ -167,9 +164,22 @@ void ReportIndex::Update(const std::string& file) {
     struct stat info {};
     const std::string path = folder_ + "/" + file;
     if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        reports_[name] = Report{name, static_cast<std::uint64_t>(info.st_size), StampOf(info)};
+        Put(Report{name, static_cast<std::uint64_t>(info.st_size), StampOf(info)});
     else
-        reports_.erase(name);
+        Remove(name);
+}
+
+void ReportIndex::Put(const Report& report) {
+    Remove(report.Name);
+    reports_[report.Name] = report;
+    order_.insert(report);
+}
+
+void ReportIndex::Remove(const std::string& name) {
+    auto it = reports_.find(name);
+    if (it == reports_.end()) return;
+    order_.erase(it->second);
+    reports_.erase(it);
 }
 
 void ReportIndex::Forget(const std::string& name) {
@@ -182,25 +192,17 @@ void ReportIndex::Forget(const std::string& name) {
 std::vector<ReportIndex::Report> ReportIndex::Reports() {
     std::lock_guard lock(mutex_);
     Refresh();
-    std::vector<Report> all;
-    all.reserve(reports_.size());
-    for (const auto& [name, report] : reports_) all.push_back(report);
-    std::sort(all.begin(), all.end(), NewerFirst);
-    return all;
+    return std::vector<Report>(order_.begin(), order_.end());
 }
 
 std::shared_ptr<const std::string> ReportIndex::ListPage() {
     std::lock_guard lock(mutex_);
     Refresh();
     if (!page_) {
-        // Only the shown ones need their order.
-        std::vector<Report> all;
-        all.reserve(reports_.size());
-        for (const auto& [name, report] : reports_) all.push_back(report);
-        const std::size_t shown = std::min(all.size(), kShown);
-        std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown), all.end(), NewerFirst);
-        all.resize(shown);
-        page_ = std::make_shared<const std::string>(RenderReportList(all));
+        std::vector<Report> shown;
+        shown.reserve(std::min(order_.size(), kShown));
+        for (auto it = order_.begin(); it != order_.end() && shown.size() < kShown; ++it) shown.push_back(*it);
+        page_ = std::make_shared<const std::string>(RenderReportList(shown));
     }
     return page_;
 }

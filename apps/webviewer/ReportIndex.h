@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,8 @@ private:
     void Scan();
     void Update(const std::string& file);
     void Forget(const std::string& name);
+    void Put(const Report& report);
+    void Remove(const std::string& name);
 
     std::string folder_;
     std::mutex mutex_;
@@ -76,7 +79,13 @@ private:
     long long lastScan_ = 0;  // steady clock, milliseconds
     std::size_t scans_ = 0;
     std::uint64_t changes_ = 0;
+    struct NewerFirst {
+        bool operator()(const Report& a, const Report& b) const {
+            return a.Stamp > b.Stamp || (a.Stamp == b.Stamp && a.Name < b.Name);
+        }
+    };
     std::unordered_map<std::string, Report> reports_;
+    std::set<Report, NewerFirst> order_;  // the same, in the list's order: a change re-sorts nothing
     std::shared_ptr<const std::string> page_;  // null: to be rendered
     std::unordered_map<std::string, std::shared_ptr<const std::string>> bodies_;
     std::size_t bodyBytes_ = 0;

@@ -179,7 +179,7 @@ void ReportViewer::Routes() {
     server_->Get("/", [this, reply, send](const httplib::Request& req, httplib::Response& res) {
         if (!jobs_) return send(res, JobList());
         std::multimap<std::string, std::string> query(req.params.begin(), req.params.end());
-        reply(res, Jobs(query, UserOf(req)));
+        send(res, Jobs(query, UserOf(req)));
     });
     server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (!login_ || CheckLogin(req.get_header_value("Authorization"))) return httplib::Server::HandlerResponse::Unhandled;
@@ -512,6 +512,42 @@ std::string FileName(const std::string& path) { return fs::path(path).filename()
 }  // namespace
 
 ReportViewer::Answer ReportViewer::Jobs(const std::multimap<std::string, std::string>& query, const std::string& user) {
+    std::optional<std::int64_t> mark;
+    try {
+        mark = jobs_->ChangeMark();
+    } catch (const std::exception&) {
+    }
+    std::string key = user;
+    for (const auto& [k, v] : query) key.append(1, '\0').append(k).append(1, '=').append(v);
+    if (mark) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (*mark != jobPagesMark_) {
+            jobPages_.clear();
+            jobPagesMark_ = *mark;
+        }
+        auto it = jobPages_.find(key);
+        if (it != jobPages_.end()) {
+            Answer a;
+            a.Shared = it->second;
+            return a;
+        }
+    }
+    Answer a = BuildJobs(query, user);
+    if (mark && a.Status == 200 && key.size() <= 4096) {
+        auto body = std::make_shared<const std::string>(std::move(a.Body));
+        a.Body.clear();
+        a.Shared = body;
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Only a page built at the mark still current is kept: a commit since then may be missing.
+        if (*mark == jobPagesMark_) {
+            if (jobPages_.size() >= 256) jobPages_.clear();
+            jobPages_[key] = body;
+        }
+    }
+    return a;
+}
+
+ReportViewer::Answer ReportViewer::BuildJobs(const std::multimap<std::string, std::string>& query, const std::string& user) {
     report::JobFilter filter;
     filter.Owner = user;
     std::string pageText = "1", userText;

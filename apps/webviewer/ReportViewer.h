@@ -77,6 +77,7 @@ public:
     Answer ReportView(const std::multimap<std::string, std::string>& query);
     Answer JobList();
     // The job list page for User ("" = every job): the query's "page", "number", "user", "date".
+    // A page built before is answered again while the store has no new commit (SQLite).
     Answer Jobs(const std::multimap<std::string, std::string>& query, const std::string& user);
     // The output File of job Number, when User ("" = anybody) requested it.
     Answer Output(const std::string& number, const std::string& file, const std::string& user);
@@ -118,6 +119,10 @@ private:
         std::vector<std::uint64_t> Starts;
     };
     std::map<std::string, std::shared_ptr<const LineIndex>> lineIndexes_;
+    // The job list pages built at the store's change mark JobPagesMark, by user and query.
+    std::int64_t jobPagesMark_ = -1;
+    std::map<std::string, std::shared_ptr<const std::string>> jobPages_;
+    Answer BuildJobs(const std::multimap<std::string, std::string>& query, const std::string& user);
     std::map<std::string, std::shared_ptr<const std::vector<std::uint32_t>>> sortOrders_;
 
     // Reuse: answer the bytes read before when the file's time and size are the same.
