@@ -119,14 +119,15 @@ bool ReportIndex::InMemory() {
     return watch_ >= 0 && !rescan_;
 }
 
+// A worker scanning or rendering holds the lock for milliseconds: the loop does not wait for it.
 std::shared_ptr<const std::string> ReportIndex::QuickListPage() {
-    std::lock_guard lock(mutex_);
-    return InMemory() ? page_ : nullptr;
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    return lock && InMemory() ? page_ : nullptr;
 }
 
 std::shared_ptr<const std::string> ReportIndex::QuickCached(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    if (!InMemory()) return nullptr;
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock || !InMemory()) return nullptr;
     auto it = bodies_.find(name);
     return it == bodies_.end() ? nullptr : it->second;
 }

@@ -205,12 +205,26 @@ void ReportViewer::Routes() {
             if (jobs_ || mark != std::string_view::npos) return false;
             answer.Body = index_->QuickListPage();
         } else if (path == "/Server/ReportView.aspx" && mark != std::string_view::npos) {
-            httplib::Params params;
-            httplib::detail::parse_query_text(std::string(request.Target.substr(mark + 1)), params);
-            Answer failure;
-            const SiteTexts* texts = nullptr;
-            const std::string table = ReportOf(std::multimap<std::string, std::string>(params.begin(), params.end()), failure, texts);
-            if (table.empty()) return false;
+            // The report an address names depends on the address alone: a browser's or a form's
+            // address, asked again and again, is decoded and checked once.
+            const std::string target(request.Target);
+            std::string table;
+            {
+                std::lock_guard<std::mutex> lock(quickMutex_);
+                auto it = quickTables_.find(target);
+                if (it != quickTables_.end()) table = it->second;
+            }
+            if (table.empty()) {
+                httplib::Params params;
+                httplib::detail::parse_query_text(target.substr(mark + 1), params);
+                Answer failure;
+                const SiteTexts* texts = nullptr;
+                table = ReportOf(std::multimap<std::string, std::string>(params.begin(), params.end()), failure, texts);
+                if (table.empty()) return false;
+                std::lock_guard<std::mutex> lock(quickMutex_);
+                if (quickTables_.size() >= 4096) quickTables_.clear();
+                quickTables_.emplace(target, table);
+            }
             answer.Body = index_->QuickCached(table);
         } else {
             return false;

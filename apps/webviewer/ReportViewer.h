@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include <cstdint>
 
@@ -119,6 +120,9 @@ private:
         std::vector<std::uint64_t> Starts;
     };
     std::map<std::string, std::shared_ptr<const LineIndex>> lineIndexes_;
+    // The report each address answered quickly named (its query checked), by the address as sent.
+    std::mutex quickMutex_;
+    std::unordered_map<std::string, std::string> quickTables_;
     // The job list pages built at the store's change mark JobPagesMark, by user and query.
     std::int64_t jobPagesMark_ = -1;
     std::map<std::string, std::shared_ptr<const std::string>> jobPages_;
