@@ -13,10 +13,12 @@
 #include <fstream>
 #include <httplib.h>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "HttpFront.h"
 #include "JobBrowse.h"
+#include "ReportIndex.h"
 #include "Kvtr42C/Protocol.h"
 #include "ReportText.h"
 #include "platform/Markup.h"
@@ -101,6 +103,8 @@ http::FrontLimits ViewerLimits() {
     limits.BodyTimeoutMs = 10000;
     limits.KeepAliveMs = 10000;
     limits.Workers = 16;
+    // A loop per core: the pages in memory are answered by the loops themselves.
+    limits.Loops = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     return limits;
 }
 
@@ -109,7 +113,8 @@ http::FrontLimits ViewerLimits() {
 ReportViewer::ReportViewer(std::string reportsFolder) : ReportViewer(ViewerOptions{std::move(reportsFolder), "", {}, false}) {}
 
 ReportViewer::ReportViewer(ViewerOptions options)
-    : folder_(options.Reports), options_(std::move(options)), server_(std::make_unique<http::FrontServer>(ViewerLimits())) {
+    : folder_(options.Reports), options_(std::move(options)), index_(std::make_unique<ReportIndex>(folder_)),
+      server_(std::make_unique<http::FrontServer>(ViewerLimits())) {
     if (!options_.Database.empty()) jobs_ = std::make_unique<report::JobBrowser>(options_.Database);
     Routes();
 }
@@ -171,10 +176,10 @@ void ReportViewer::Routes() {
     server_->Get("/Output", [this, send](const httplib::Request& req, httplib::Response& res) {
         send(res, Output(req.get_param_value("job"), req.get_param_value("file"), UserOf(req)));
     });
-    server_->Get("/", [this, reply](const httplib::Request& req, httplib::Response& res) {
-        if (!jobs_) return reply(res, JobList());
+    server_->Get("/", [this, reply, send](const httplib::Request& req, httplib::Response& res) {
+        if (!jobs_) return send(res, JobList());
         std::multimap<std::string, std::string> query(req.params.begin(), req.params.end());
-        reply(res, Jobs(query, UserOf(req)));
+        send(res, Jobs(query, UserOf(req)));
     });
     server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (!login_ || CheckLogin(req.get_header_value("Authorization"))) return httplib::Server::HandlerResponse::Unhandled;
@@ -188,6 +193,44 @@ void ReportViewer::Routes() {
         if (!res.body.empty()) return;
         const Answer a = Page(res.status, "错误 " + std::to_string(res.status), "无此页面或请求无效");
         res.set_content(a.Body, a.ContentType.c_str());
+    });
+    // The loop answers itself what is in memory already: the list page of the folder and the
+    // reports read before and not touched since. Behind a login (which may need the job store)
+    // every request goes to a worker.
+    server_->SetQuickAnswer([this](const http::QuickRequest& request, http::QuickAnswer& answer) {
+        if (login_) return false;
+        const std::size_t mark = request.Target.find('?');
+        const std::string_view path = request.Target.substr(0, mark);
+        if (path == "/") {
+            if (jobs_ || mark != std::string_view::npos) return false;
+            answer.Body = index_->QuickListPage();
+        } else if (path == "/Server/ReportView.aspx" && mark != std::string_view::npos) {
+            // The report an address names depends on the address alone: a browser's or a form's
+            // address, asked again and again, is decoded and checked once.
+            const std::string target(request.Target);
+            std::string table;
+            {
+                std::lock_guard<std::mutex> lock(quickMutex_);
+                auto it = quickTables_.find(target);
+                if (it != quickTables_.end()) table = it->second;
+            }
+            if (table.empty()) {
+                httplib::Params params;
+                httplib::detail::parse_query_text(target.substr(mark + 1), params);
+                Answer failure;
+                const SiteTexts* texts = nullptr;
+                table = ReportOf(std::multimap<std::string, std::string>(params.begin(), params.end()), failure, texts);
+                if (table.empty()) return false;
+                std::lock_guard<std::mutex> lock(quickMutex_);
+                if (quickTables_.size() >= 4096) quickTables_.clear();
+                quickTables_.emplace(target, table);
+            }
+            answer.Body = index_->QuickCached(table);
+        } else {
+            return false;
+        }
+        answer.ContentType = "text/html; charset=utf-8";
+        return answer.Body != nullptr;
     });
     server_->SetRefusalBody([](int status, std::string& type, std::string& body) {
         const Answer a = Page(status, "错误 " + std::to_string(status), "请求无效或未及时送达");
@@ -262,7 +305,7 @@ void ReportViewer::Stop() {
 }
 bool ReportViewer::Running() const { return server_->Running(); }
 
-ReportViewer::Answer ReportViewer::ReportView(const std::multimap<std::string, std::string>& query) {
+std::string ReportViewer::ReportOf(const std::multimap<std::string, std::string>& query, Answer& failure, const SiteTexts*& texts) {
     std::map<std::string, std::string> keys;
     std::string culture;
     for (const auto& [key, value] : query) {
@@ -271,28 +314,55 @@ ReportViewer::Answer ReportViewer::ReportView(const std::multimap<std::string, s
         if (lower == "culture" && value.size() <= 16) culture = value;
     }
     const SiteTexts& t = TextsFor(culture);
+    texts = &t;
     for (const auto& [key, value] : query) {
-        if (key.size() > 64 || value.size() > kMaxValue) return Page(414, t.BadRequest, t.TooLong, t);
+        if (key.size() > 64 || value.size() > kMaxValue) {
+            failure = Page(414, t.BadRequest, t.TooLong, t);
+            return "";
+        }
         std::string lower = key;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (keys.count(lower) && keys[lower] != value) return Page(400, t.BadRequest, t.Repeated + key + t.RepeatedAfter, t);
+        if (keys.count(lower) && keys[lower] != value) {
+            failure = Page(400, t.BadRequest, t.Repeated + key + t.RepeatedAfter, t);
+            return "";
+        }
         keys[lower] = value;
     }
     const std::string table = keys["maintable"];
     const std::string report = keys["reportid"];
-    if (!PlainName(table)) return Page(400, t.BadRequest, t.BadTable, t);
-    if (!report.empty() && !PlainName(report)) return Page(400, t.BadRequest, t.BadReportId, t);
-    const std::string path = (fs::path(folder_) / (table + ".html")).string();
+    if (!PlainName(table)) {
+        failure = Page(400, t.BadRequest, t.BadTable, t);
+        return "";
+    }
+    if (!report.empty() && !PlainName(report)) {
+        failure = Page(400, t.BadRequest, t.BadReportId, t);
+        return "";
+    }
+    return table;
+}
+
+ReportViewer::Answer ReportViewer::ReportView(const std::multimap<std::string, std::string>& query) {
     Answer failure;
-    std::shared_ptr<int> fd;
-    auto body = Load(path, failure, fd, t);
-    if (!body) return failure;
+    const SiteTexts* texts = nullptr;
+    const std::string table = ReportOf(query, failure, texts);
+    if (table.empty()) return failure;
+    const SiteTexts& t = *texts;
     Answer a;
+    if ((a.Shared = index_->Cached(table))) return a;
+    // The bytes are kept for the next requests only when nothing changed while they were read.
+    const std::uint64_t seen = index_->Changes();
+    const std::string path = (fs::path(folder_) / (table + ".html")).string();
+    std::shared_ptr<int> fd;
+    // The time and size of a file written twice within the clock's step may not tell the two
+    // apart: while the folder is watched, what the index does not hold is read afresh.
+    auto body = Load(path, failure, fd, t, !index_->Watching());
+    if (!body) return failure;
     if (fd) {
         a.StreamFile = path;
         a.StreamFd = fd;
         return a;
     }
+    index_->Keep(table, seen, body);
     a.Shared = body;
     return a;
 }
@@ -316,7 +386,7 @@ int ReportViewer::OpenReport(const std::string& path) {
 }
 
 std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, Answer& failure, std::shared_ptr<int>& stream,
-                                                      const SiteTexts& t) {
+                                                      const SiteTexts& t, bool reuse) {
     const int opened = OpenReport(path);
     if (opened < 0) {
         failure = Page(404, t.NotFound, t.NotFoundText, t);
@@ -330,7 +400,7 @@ std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, A
     ::fstat(*fd, &info);
     const long long stamp = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     const std::size_t size = static_cast<std::size_t>(info.st_size);
-    {
+    if (reuse) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(path);
         if (it != cache_.end() && it->second.Stamp == stamp && it->second.Size == size) return it->second.Body;
@@ -372,34 +442,9 @@ std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, A
 }
 
 ReportViewer::Answer ReportViewer::JobList() {
-    struct Item {
-        fs::file_time_type When;
-        std::string Name;
-        std::uintmax_t Size;
-    };
-    std::vector<Item> items;
-    std::error_code error;
-    for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
-        const fs::path& p = it->path();
-        // A link is not listed: it would not be served.
-        if (p.extension() != ".html" || it->symlink_status(error).type() != fs::file_type::regular) continue;
-        const std::string name = p.stem().string();
-        if (!PlainName(name)) continue;
-        items.push_back({it->last_write_time(error), name, it->file_size(error)});
-    }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.When > b.When || (a.When == b.When && a.Name < b.Name); });
+    // The index's page, shared by every request until the folder changes.
     Answer a;
-    a.Body = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>报表清单</title></head><body>\n"
-             "<h1>报表清单</h1>\n";
-    if (items.empty()) a.Body += "<p id=\"none\">目前没有报表</p>\n";
-    a.Body += "<table id=\"jobs\" border=\"1\" cellpadding=\"3\"><tr><th>报表</th><th>大小</th><th>文件</th></tr>\n";
-    const std::size_t shown = std::min<std::size_t>(items.size(), 500);
-    for (std::size_t i = 0; i < shown; ++i) {
-        const std::string& n = items[i].Name;
-        a.Body += "<tr><td><a href=\"/Server/ReportView.aspx?ReportID=KVTR42&amp;MainTable=" + n + "\">" + n + "</a></td><td>" +
-                  std::to_string(items[i].Size) + "</td><td>" + n + ".html</td></tr>\n";
-    }
-    a.Body += "</table>\n</body></html>\n";
+    a.Shared = index_->ListPage();
     return a;
 }
 
@@ -481,6 +526,42 @@ std::string FileName(const std::string& path) { return fs::path(path).filename()
 }  // namespace
 
 ReportViewer::Answer ReportViewer::Jobs(const std::multimap<std::string, std::string>& query, const std::string& user) {
+    std::optional<std::int64_t> mark;
+    try {
+        mark = jobs_->ChangeMark();
+    } catch (const std::exception&) {
+    }
+    std::string key = user;
+    for (const auto& [k, v] : query) key.append(1, '\0').append(k).append(1, '=').append(v);
+    if (mark) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (*mark != jobPagesMark_) {
+            jobPages_.clear();
+            jobPagesMark_ = *mark;
+        }
+        auto it = jobPages_.find(key);
+        if (it != jobPages_.end()) {
+            Answer a;
+            a.Shared = it->second;
+            return a;
+        }
+    }
+    Answer a = BuildJobs(query, user);
+    if (mark && a.Status == 200 && key.size() <= 4096) {
+        auto body = std::make_shared<const std::string>(std::move(a.Body));
+        a.Body.clear();
+        a.Shared = body;
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Only a page built at the mark still current is kept: a commit since then may be missing.
+        if (*mark == jobPagesMark_) {
+            if (jobPages_.size() >= 256) jobPages_.clear();
+            jobPages_[key] = body;
+        }
+    }
+    return a;
+}
+
+ReportViewer::Answer ReportViewer::BuildJobs(const std::multimap<std::string, std::string>& query, const std::string& user) {
     report::JobFilter filter;
     filter.Owner = user;
     std::string pageText = "1", userText;

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include <cstdint>
 
@@ -37,6 +38,7 @@ namespace znp::webviewer {
 
 // The site's own texts in one language.
 struct SiteTexts;
+class ReportIndex;
 
 struct ViewerOptions {
     std::string Reports;   // the reports folder
@@ -76,6 +78,7 @@ public:
     Answer ReportView(const std::multimap<std::string, std::string>& query);
     Answer JobList();
     // The job list page for User ("" = every job): the query's "page", "number", "user", "date".
+    // A page built before is answered again while the store has no new commit (SQLite).
     Answer Jobs(const std::multimap<std::string, std::string>& query, const std::string& user);
     // The output File of job Number, when User ("" = anybody) requested it.
     Answer Output(const std::string& number, const std::string& file, const std::string& user);
@@ -98,6 +101,7 @@ private:
     std::string folder_;
     ViewerOptions options_;
     std::unique_ptr<report::JobBrowser> jobs_;
+    std::unique_ptr<ReportIndex> index_;
     bool login_ = false;
     std::unique_ptr<http::FrontServer> server_;
     struct Cached {
@@ -116,14 +120,25 @@ private:
         std::vector<std::uint64_t> Starts;
     };
     std::map<std::string, std::shared_ptr<const LineIndex>> lineIndexes_;
+    // The report each address answered quickly named (its query checked), by the address as sent.
+    std::mutex quickMutex_;
+    std::unordered_map<std::string, std::string> quickTables_;
+    // The job list pages built at the store's change mark JobPagesMark, by user and query.
+    std::int64_t jobPagesMark_ = -1;
+    std::map<std::string, std::shared_ptr<const std::string>> jobPages_;
+    Answer BuildJobs(const std::multimap<std::string, std::string>& query, const std::string& user);
     std::map<std::string, std::shared_ptr<const std::vector<std::uint32_t>>> sortOrders_;
 
+    // Reuse: answer the bytes read before when the file's time and size are the same.
     std::shared_ptr<const std::string> Load(const std::string& path, Answer& failure, std::shared_ptr<int>& fd,
-                                            const SiteTexts& texts);
+                                            const SiteTexts& texts, bool reuse = true);
     // The report's file opened for reading: a regular file of the reports folder itself, reached
     // through no link; -1 otherwise.
     int OpenReport(const std::string& path);
     void Routes();
+    // The report a query names once its values are checked; "" and Failure (in the address's
+    // language, Texts) otherwise.
+    std::string ReportOf(const std::multimap<std::string, std::string>& query, Answer& failure, const SiteTexts*& texts);
     std::string UserOf(const httplib::Request& request) const;
     // Whether File is an output of job Number that User ("" = anybody) may have; else Failure.
     bool Owned(const std::string& number, const std::string& file, const std::string& user, Answer& failure);

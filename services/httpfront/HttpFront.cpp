@@ -12,6 +12,7 @@
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,9 +74,10 @@ int SystemListenBacklog() {
 }
 
 struct FrontServer::Connection {
-    enum class State { Handshake, Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Busy, Draining };
+    enum class State { Handshake, Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Busy, Writing, Draining };
 
     int Fd = -1;
+    Reactor* Home = nullptr;
     SSL* Ssl = nullptr;
     State Phase = State::Head;
     std::string RemoteIp, LocalIp;
@@ -93,10 +95,36 @@ struct FrontServer::Connection {
     bool CloseAfter = false;
     bool Fresh = true;        // no byte of the current request yet
     bool Paused = false;
+    bool Quick = false;       // a plain GET the loop may answer itself
+    std::string OutHead;      // a quick answer's head and body, sent up to OutAt
+    std::shared_ptr<const std::string> OutBody;
+    std::size_t OutAt = 0;
     std::size_t Counted = 0;  // bytes of this connection in the front's buffer account
     std::size_t Requests = 0;
     std::int64_t Deadline = 0;
     unsigned Events = 0;
+};
+
+// One event loop: its own epoll set and the connections it accepted, which stay with it.
+struct FrontServer::Reactor {
+    int Epoll = -1;
+    int Wake = -1;
+    bool AcceptPaused = false;  // out of descriptors for a moment
+    std::unordered_map<int, std::unique_ptr<Connection>> Connections;
+    std::vector<int> PausedFds;
+    std::vector<Connection*> Returned;  // under queueMutex_: handled by a worker, back to this loop
+    std::size_t Busy = 0;               // connections handed to workers and not yet back
+
+    Reactor() : Epoll(epoll_create1(EPOLL_CLOEXEC)), Wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = Wake;
+        epoll_ctl(Epoll, EPOLL_CTL_ADD, Wake, &e);
+    }
+    ~Reactor() {
+        ::close(Epoll);
+        ::close(Wake);
+    }
 };
 
 // The handlers read the request from the bytes the loop gathered and write the answer straight to
@@ -172,6 +200,7 @@ private:
 };
 
 FrontServer::FrontServer(FrontLimits limits) : limits_(limits) {
+    for (int i = 0; i < std::max(1, limits_.Loops); ++i) reactors_.push_back(std::make_unique<Reactor>());
     set_payload_max_length(limits_.MaxBodyBytes);
     // What the answers' Keep-Alive header tells the client.
     set_keep_alive_timeout(std::max(1, limits_.KeepAliveMs / 1000));
@@ -264,28 +293,29 @@ void FrontServer::Start() {
 
 void FrontServer::Stop() {
     stopping_ = true;
-    if (wake_ >= 0) {
+    for (const auto& r : reactors_) {
         const std::uint64_t one = 1;
-        (void)!::write(wake_, &one, sizeof one);
+        (void)!::write(r->Wake, &one, sizeof one);
     }
     if (loopThread_.joinable() && loopThread_.get_id() != std::this_thread::get_id()) loopThread_.join();
 }
 
 void FrontServer::Serve() {
     if (listen_ < 0 || stopping_) return;
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.fd = listen_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, listen_, &e);
-    e.data.fd = wake_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &e);
+    for (const auto& r : reactors_) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = listen_;
+        epoll_ctl(r->Epoll, EPOLL_CTL_ADD, listen_, &e);
+    }
     workersEnd_ = false;
     const int workers = std::max(1, limits_.Workers);
     for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    std::vector<std::thread> loops;
+    for (std::size_t i = 1; i < reactors_.size(); ++i) loops.emplace_back([this, i] { Loop(*reactors_[i]); });
     running_ = true;
-    Loop();
+    Loop(*reactors_[0]);
+    for (std::thread& t : loops) t.join();
     running_ = false;
     {
         std::lock_guard lock(queueMutex_);
@@ -294,61 +324,69 @@ void FrontServer::Serve() {
     }
     for (std::thread& t : workers_) t.join();
     workers_.clear();
-    TakeReturned();
-    for (auto& [fd, c] : connections_) {
-        if (c->Ssl) SSL_free(c->Ssl);
-        ::close(fd);
+    for (const auto& r : reactors_) {
+        TakeReturned(*r);
+        for (auto& [fd, c] : r->Connections) {
+            if (c->Ssl) SSL_free(c->Ssl);
+            ::close(fd);
+        }
+        r->Connections.clear();
+        r->PausedFds.clear();
+        epoll_event e{};
+        epoll_ctl(r->Epoll, EPOLL_CTL_DEL, listen_, &e);
     }
-    connections_.clear();
     queue_.clear();
     openConnections_ = 0;
     buffered_ = 0;
-    ::close(epoll_);
-    ::close(wake_);
-    epoll_ = wake_ = -1;
     // A stopped server gives its address back at once, as a process that ended would.
     svr_sock_ = INVALID_SOCKET;
     ::close(listen_);
     listen_ = -1;
 }
 
-void FrontServer::Loop() {
+void FrontServer::Loop(Reactor& r) {
     std::vector<epoll_event> events(256);
     std::int64_t lastCheck = NowMs();
     while (!stopping_) {
-        const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 100);
+        const int n = epoll_wait(r.Epoll, events.data(), static_cast<int>(events.size()), 100);
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == listen_) {
-                Accept();
-            } else if (fd == wake_) {
+                Accept(r);
+            } else if (fd == r.Wake) {
                 std::uint64_t count;
-                (void)!::read(wake_, &count, sizeof count);
-                TakeReturned();
+                (void)!::read(r.Wake, &count, sizeof count);
+                TakeReturned(r);
             } else {
-                auto it = connections_.find(fd);
-                if (it == connections_.end()) continue;
+                auto it = r.Connections.find(fd);
+                if (it == r.Connections.end()) continue;
                 Connection& c = *it->second;
                 if (c.Phase == Connection::State::Busy) continue;
+                if (c.Phase == Connection::State::Writing) {
+                    if (Send(c)) Finished(c, true);
+                    continue;
+                }
                 OnReadable(c);
             }
         }
         const std::int64_t now = NowMs();
         if (now - lastCheck >= 100) {
             lastCheck = now;
-            CheckDeadlines();
-            if (acceptPaused_) {
-                acceptPaused_ = false;
+            CheckDeadlines(r);
+            // What another loop's handled requests freed lets this loop's waiting readers on.
+            ResumePaused(r);
+            if (r.AcceptPaused) {
+                r.AcceptPaused = false;
                 epoll_event e{};
                 e.events = EPOLLIN;
                 e.data.fd = listen_;
-                epoll_ctl(epoll_, EPOLL_CTL_ADD, listen_, &e);
+                epoll_ctl(r.Epoll, EPOLL_CTL_ADD, listen_, &e);
             }
         }
     }
 }
 
-void FrontServer::Accept() {
+void FrontServer::Accept(Reactor& r) {
     for (;;) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
@@ -358,12 +396,12 @@ void FrontServer::Accept() {
                 // Out of descriptors: the listen queue keeps the rest; accepting resumes at the
                 // next round of deadlines instead of spinning on a socket that stays readable.
                 epoll_event e{};
-                epoll_ctl(epoll_, EPOLL_CTL_DEL, listen_, &e);
-                acceptPaused_ = true;
+                epoll_ctl(r.Epoll, EPOLL_CTL_DEL, listen_, &e);
+                r.AcceptPaused = true;
             }
             return;
         }
-        if (connections_.size() >= maxConnections_) {
+        if (openConnections_ >= maxConnections_) {
             ::close(fd);
             continue;
         }
@@ -371,6 +409,7 @@ void FrontServer::Accept() {
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         auto c = std::make_unique<Connection>();
         c->Fd = fd;
+        c->Home = &r;
         char text[INET6_ADDRSTRLEN] = "";
         auto describe = [&text](const sockaddr_storage& a, std::string& ip, int& port) {
             if (a.ss_family == AF_INET6) {
@@ -396,10 +435,12 @@ void FrontServer::Accept() {
             c->Phase = Connection::State::Handshake;
         }
         Connection& ref = *c;
-        connections_[fd] = std::move(c);
+        r.Connections[fd] = std::move(c);
         ++openConnections_;
         Watch(ref, EPOLLIN);
         OnReadable(ref);
+        // With several loops each takes one connection at a time, so that they share them.
+        if (reactors_.size() > 1) return;
     }
 }
 
@@ -407,15 +448,16 @@ void FrontServer::Watch(Connection& c, unsigned events) {
     epoll_event e{};
     e.events = events;
     e.data.fd = c.Fd;
-    if (c.Events == 0 && events != 0) epoll_ctl(epoll_, EPOLL_CTL_ADD, c.Fd, &e);
-    else if (events == 0 && c.Events != 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, c.Fd, &e);
-    else if (events != c.Events) epoll_ctl(epoll_, EPOLL_CTL_MOD, c.Fd, &e);
+    if (c.Events == 0 && events != 0) epoll_ctl(c.Home->Epoll, EPOLL_CTL_ADD, c.Fd, &e);
+    else if (events == 0 && c.Events != 0) epoll_ctl(c.Home->Epoll, EPOLL_CTL_DEL, c.Fd, &e);
+    else if (events != c.Events) epoll_ctl(c.Home->Epoll, EPOLL_CTL_MOD, c.Fd, &e);
     c.Events = events;
 }
 
 void FrontServer::Account(Connection& c, std::ptrdiff_t bytes) {
     c.Counted = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.Counted) + bytes);
-    buffered_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(buffered_.load()) + bytes);
+    // Several loops count into the one figure.
+    buffered_.fetch_add(static_cast<std::size_t>(bytes));
 }
 
 void FrontServer::Close(Connection& c) {
@@ -425,7 +467,7 @@ void FrontServer::Close(Connection& c) {
     if (c.Ssl) SSL_free(c.Ssl);
     --openConnections_;  // counted off before the peer can see the end
     ::close(fd);
-    connections_.erase(fd);  // c is gone from here on
+    c.Home->Connections.erase(fd);  // c is gone from here on
 }
 
 void FrontServer::Refuse(Connection& c, int status) {
@@ -452,6 +494,7 @@ void FrontServer::Refuse(Connection& c, int status) {
 }
 
 void FrontServer::OnReadable(Connection& c) {
+    Reactor& home = *c.Home;  // c may be gone after Parse
     using S = Connection::State;
     if (c.Phase == S::Handshake) {
         ERR_clear_error();
@@ -468,11 +511,11 @@ void FrontServer::OnReadable(Connection& c) {
     }
     char buffer[65536];
     for (;;) {
-        if (c.Phase == S::Busy || c.Paused) return;
+        if (c.Phase == S::Busy || c.Phase == S::Writing || c.Paused) return;
         if (c.Phase != S::Draining && buffered_ >= limits_.MaxBufferedBytes) {
             // Every request together is at the limit: this one waits, unread, for others to be handled.
             c.Paused = true;
-            paused_.push_back(c.Fd);
+            c.Home->PausedFds.push_back(c.Fd);
             return Watch(c, 0);
         }
         ssize_t n;
@@ -505,7 +548,7 @@ void FrontServer::OnReadable(Connection& c) {
         const int fd = c.Fd;
         Parse(c);
         // Parse may have closed the connection.
-        if (!connections_.count(fd)) return;
+        if (!home.Connections.count(fd)) return;
     }
 }
 
@@ -522,7 +565,10 @@ void FrontServer::Parse(Connection& c) {
         } else {
             return;
         }
-        if (c.Phase == S::Busy) return Dispatch(c);
+        if (c.Phase == S::Busy) {
+            // Answered in the loop: the next request, if it came along, is read on.
+            if (!Dispatch(c)) return;
+        }
     }
 }
 
@@ -577,7 +623,7 @@ bool FrontServer::ParseHead(Connection& c) {
     }
     const bool http10 = requestLine.size() >= 8 && requestLine.substr(requestLine.size() - 8) == "HTTP/1.0";
     normal.append(requestLine).append("\r\n");
-    bool haveLength = false, chunked = false, keepAlive = false, close = false;
+    bool haveLength = false, chunked = false, keepAlive = false, close = false, ranged = false;
     std::size_t length = 0;
     c.Expect100 = false;
     for (std::size_t start = pos + 1; start < head.size();) {
@@ -623,6 +669,7 @@ bool FrontServer::ParseHead(Connection& c) {
             c.Expect100 = true;
             continue;
         }
+        if (SameNoCase(name, "Range") || SameNoCase(name, "If-Range")) ranged = true;
         if (SameNoCase(name, "Connection")) {
             if (value.find("close") != std::string_view::npos || value.find("Close") != std::string_view::npos) close = true;
             if (value.find("eep-alive") != std::string_view::npos) keepAlive = true;
@@ -640,6 +687,7 @@ bool FrontServer::ParseHead(Connection& c) {
     }
     c.CloseAfter = close || (http10 && !keepAlive);
     c.Chunked = chunked;
+    c.Quick = quick_ && !c.Ssl && !ranged && !chunked && length == 0 && requestLine.rfind("GET ", 0) == 0;
     c.Head = std::move(normal);
     c.Body.clear();
     Account(c, static_cast<std::ptrdiff_t>(c.Head.size()) - static_cast<std::ptrdiff_t>(head.size()));
@@ -759,14 +807,112 @@ bool FrontServer::ParseBody(Connection& c) {
     }
 }
 
-void FrontServer::Dispatch(Connection& c) {
+bool FrontServer::Dispatch(Connection& c) {
+    Reactor& home = *c.Home;  // c may be gone after Finished
+    if (c.Quick && AnswerQuick(c)) {
+        if (!Send(c)) return false;  // the rest goes as the client reads
+        const int fd = c.Fd;
+        Finished(c, false);
+        auto it = home.Connections.find(fd);
+        return it != home.Connections.end() && it->second->Phase == Connection::State::Head;
+    }
     // The raw bytes read for this request are now its head and body.
     Account(c, static_cast<std::ptrdiff_t>(c.Head.size() + c.Body.size() + c.In.size()) - static_cast<std::ptrdiff_t>(c.Counted));
     Watch(c, 0);
-    ++busy_;
+    ++c.Home->Busy;
     std::lock_guard lock(queueMutex_);
     queue_.push_back(&c);
     queueReady_.notify_one();
+    return false;
+}
+
+bool FrontServer::AnswerQuick(Connection& c) {
+    const std::size_t lineEnd = c.Head.find("\r\n");
+    const std::string_view line = std::string_view(c.Head).substr(0, lineEnd);
+    const std::size_t from = line.find(' '), to = line.rfind(' ');
+    if (from == std::string_view::npos || to <= from) return false;
+    QuickAnswer answer;
+    try {
+        if (!quick_(QuickRequest{line.substr(from + 1, to - from - 1)}, answer) || !answer.Body) return false;
+    } catch (...) {
+        return false;  // a worker tries again, and answers the failure
+    }
+    ++c.Requests;
+    c.CloseAfter = c.CloseAfter || stopping_ || c.Requests >= limits_.MaxRequestsPerConnection;
+    // The head the library writes for the same answer.
+    std::string& h = c.OutHead;
+    h.assign("HTTP/1.1 200 OK\r\n");
+    if (c.CloseAfter) h += "Connection: close\r\n";
+    h += "Content-Length: ";
+    h += std::to_string(answer.Body->size());
+    h += "\r\nContent-Type: ";
+    h += answer.ContentType;
+    if (!c.CloseAfter) {
+        h += "\r\nKeep-Alive: timeout=";
+        h += std::to_string(std::max(1, limits_.KeepAliveMs / 1000));
+        h += ", max=";
+        h += std::to_string(limits_.MaxRequestsPerConnection);
+    }
+    h += "\r\n\r\n";
+    c.OutBody = std::move(answer.Body);
+    c.OutAt = 0;
+    c.Phase = Connection::State::Writing;
+    c.Deadline = NowMs() + limits_.WriteTimeoutMs;
+    return true;
+}
+
+// Sends what the socket takes of a quick answer: true once it is out (or given up, and the
+// connection is to close); false while the rest waits for the socket to drain.
+bool FrontServer::Send(Connection& c) {
+    const std::size_t headSize = c.OutHead.size(), total = headSize + c.OutBody->size();
+    while (c.OutAt < total) {
+        iovec parts[2];
+        int count = 0;
+        if (c.OutAt < headSize) parts[count++] = {const_cast<char*>(c.OutHead.data()) + c.OutAt, headSize - c.OutAt};
+        const std::size_t bodyAt = c.OutAt > headSize ? c.OutAt - headSize : 0;
+        if (bodyAt < c.OutBody->size())
+            parts[count++] = {const_cast<char*>(c.OutBody->data()) + bodyAt, c.OutBody->size() - bodyAt};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        const ssize_t n = ::sendmsg(c.Fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            c.OutAt += static_cast<std::size_t>(n);
+            c.Deadline = NowMs() + limits_.WriteTimeoutMs;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            Watch(c, EPOLLOUT);
+            return false;
+        }
+        c.CloseAfter = true;
+        break;
+    }
+    c.OutBody.reset();
+    std::string().swap(c.OutHead);
+    c.OutAt = 0;
+    c.Phase = Connection::State::Busy;
+    return true;
+}
+
+// A request answered in the loop: the connection waits for its next one (or ends). Resume: the
+// answer went out as the socket drained, so what the client sent meanwhile is read now.
+void FrontServer::Finished(Connection& c, bool resume) {
+    Reactor& home = *c.Home;  // c may be gone after Parse
+    c.Head.clear();
+    c.Body.clear();
+    Account(c, static_cast<std::ptrdiff_t>(c.In.size()) - static_cast<std::ptrdiff_t>(c.Counted));
+    if (c.CloseAfter || stopping_) return Close(c);
+    c.Phase = Connection::State::Head;
+    c.Fresh = c.In.empty();
+    c.Deadline = NowMs() + (c.Fresh ? limits_.KeepAliveMs : limits_.HeadTimeoutMs);
+    Watch(c, EPOLLIN);
+    if (!resume) return;
+    const int fd = c.Fd;
+    if (!c.In.empty()) Parse(c);
+    auto it = home.Connections.find(fd);
+    if (it != home.Connections.end() && it->second->Phase == Connection::State::Head) OnReadable(*it->second);
 }
 
 void FrontServer::Work() {
@@ -782,10 +928,10 @@ void FrontServer::Work() {
         Handle(*c);
         {
             std::lock_guard lock(queueMutex_);
-            returned_.push_back(c);
+            c->Home->Returned.push_back(c);
         }
         const std::uint64_t one = 1;
-        (void)!::write(wake_, &one, sizeof one);
+        (void)!::write(c->Home->Wake, &one, sizeof one);
     }
 }
 
@@ -804,14 +950,14 @@ void FrontServer::Handle(Connection& c) {
     c.CloseAfter = close || closed || !written;
 }
 
-void FrontServer::TakeReturned() {
+void FrontServer::TakeReturned(Reactor& r) {
     std::vector<Connection*> back;
     {
         std::lock_guard lock(queueMutex_);
-        back.swap(returned_);
+        back.swap(r.Returned);
     }
     for (Connection* c : back) {
-        --busy_;
+        --r.Busy;
         c->Head.clear();
         c->Body.clear();
         c->Head.shrink_to_fit();
@@ -827,37 +973,38 @@ void FrontServer::TakeReturned() {
         Watch(*c, EPOLLIN);
         const int fd = c->Fd;
         if (!c->In.empty()) Parse(*c);  // a request sent right behind the last one
-        auto it = connections_.find(fd);
-        if (it != connections_.end() && it->second->Phase == Connection::State::Head) OnReadable(*it->second);
+        auto it = r.Connections.find(fd);
+        if (it != r.Connections.end() && it->second->Phase == Connection::State::Head) OnReadable(*it->second);
     }
-    ResumePaused();
+    ResumePaused(r);
 }
 
-void FrontServer::ResumePaused() {
-    while (!paused_.empty() && buffered_ < limits_.MaxBufferedBytes) {
-        const int fd = paused_.front();
-        paused_.erase(paused_.begin());
-        auto it = connections_.find(fd);
-        if (it == connections_.end() || !it->second->Paused) continue;
+void FrontServer::ResumePaused(Reactor& r) {
+    while (!r.PausedFds.empty() && buffered_ < limits_.MaxBufferedBytes) {
+        const int fd = r.PausedFds.front();
+        r.PausedFds.erase(r.PausedFds.begin());
+        auto it = r.Connections.find(fd);
+        if (it == r.Connections.end() || !it->second->Paused) continue;
         it->second->Paused = false;
         Watch(*it->second, EPOLLIN);
         OnReadable(*it->second);
     }
 }
 
-void FrontServer::CheckDeadlines() {
+void FrontServer::CheckDeadlines(Reactor& r) {
     const std::int64_t now = NowMs();
     std::vector<int> late;
-    for (const auto& [fd, c] : connections_)
+    for (const auto& [fd, c] : r.Connections)
         if (c->Phase != Connection::State::Busy && now > c->Deadline) late.push_back(fd);
     for (int fd : late) {
-        Connection& c = *connections_[fd];
+        Connection& c = *r.Connections[fd];
         using S = Connection::State;
-        // A connection that sent nothing of a request is simply let go; one caught half-way is told.
-        if (c.Phase == S::Draining || c.Phase == S::Handshake || (c.Phase == S::Head && c.Fresh)) Close(c);
+        // A connection that sent nothing of a request is simply let go; one caught half-way is told;
+        // an answer the client does not read is given up.
+        if (c.Phase == S::Writing || c.Phase == S::Draining || c.Phase == S::Handshake || (c.Phase == S::Head && c.Fresh)) Close(c);
         else Refuse(c, 408);
     }
-    if (!late.empty()) ResumePaused();
+    if (!late.empty()) ResumePaused(r);
 }
 
 }  // namespace znp::http

@@ -15,6 +15,11 @@
 // The bytes of all requests being read or waiting for a worker together stay under
 // MaxBufferedBytes: a connection that would go beyond waits unread (the kernel's window holds its
 // sender back) until requests are handled.
+//
+// A server whose answers are often in memory already (a cached page) may answer a plain GET in the
+// loop itself (SetQuickAnswer): the head and the shared body go out in one gathered write, without
+// a worker's turn and without a copy of the body; what the socket does not take at once is sent as
+// the client reads, within WriteTimeoutMs of no progress, while the loop serves the others.
 #pragma once
 
 #include <httplib.h>
@@ -27,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -45,15 +51,31 @@ struct FrontLimits {
     int KeepAliveMs = 10000;     // a kept-alive connection's wait for its next request
     int WriteTimeoutMs = 10000;  // an answer that makes no progress for this long is given up
     int Workers = 8;
+    // Event loops, each with the connections it accepted (a loop answers quick requests itself).
+    int Loops = 1;
     std::size_t MaxRequestsPerConnection = 1000;
 };
 
 // The listen backlog the system allows at most (net.core.somaxconn, else SOMAXCONN).
 int SystemListenBacklog();
 
+// A GET the loop may answer itself: no body, no range, no TLS.
+struct QuickRequest {
+    std::string_view Target;  // the path and query as sent, not decoded
+};
+// Always "200 OK".
+struct QuickAnswer {
+    std::string ContentType;
+    std::shared_ptr<const std::string> Body;
+};
+
 class FrontServer : public httplib::Server {
 public:
     using RefusalBody = std::function<void(int status, std::string& contentType, std::string& body)>;
+    // True with the answer when it is at hand now; false sends the request to a worker as usual.
+    // Runs on the loop thread: it must not wait (no disk, no database) and must be safe beside the
+    // handlers.
+    using QuickAnswerer = std::function<bool(const QuickRequest& request, QuickAnswer& answer)>;
 
     explicit FrontServer(FrontLimits limits);
     ~FrontServer() override;
@@ -62,6 +84,8 @@ public:
     bool UseTls(const std::string& certificate, const std::string& privateKey, std::string& error);
     // How the loop's own refusals (400, 408, 413, 431, 501, 503) are worded; plain text otherwise.
     void SetRefusalBody(RefusalBody make) { refusal_ = std::move(make); }
+    // Set before Serve.
+    void SetQuickAnswer(QuickAnswerer quick) { quick_ = std::move(quick); }
 
     // Binds host:port (0: any free port) with SO_REUSEADDR only and listens with the system's
     // largest backlog; the port, or -1.
@@ -80,50 +104,47 @@ public:
 
 private:
     struct Connection;
+    struct Reactor;
     class BufferedStream;
 
-    void Loop();
-    void Accept();
+    void Loop(Reactor& r);
+    void Accept(Reactor& r);
     void OnReadable(Connection& c);
     void Parse(Connection& c);
     bool ParseHead(Connection& c);
     bool ParseBody(Connection& c);
-    void Dispatch(Connection& c);
+    bool Dispatch(Connection& c);
+    bool AnswerQuick(Connection& c);
+    bool Send(Connection& c);
+    void Finished(Connection& c, bool resume);
     void Refuse(Connection& c, int status);
     void Close(Connection& c);
     void Watch(Connection& c, unsigned events);
     void Account(Connection& c, std::ptrdiff_t bytes);
-    void ResumePaused();
-    void CheckDeadlines();
-    void TakeReturned();
+    void ResumePaused(Reactor& r);
+    void CheckDeadlines(Reactor& r);
+    void TakeReturned(Reactor& r);
     void Work();
     void Handle(Connection& c);
 
     FrontLimits limits_;
     RefusalBody refusal_;
+    QuickAnswerer quick_;
     SSL_CTX* tls_ = nullptr;
     int listen_ = -1;
-    int epoll_ = -1;
-    int wake_ = -1;
+    std::vector<std::unique_ptr<Reactor>> reactors_;  // made with the server, fixed from then on
     std::thread loopThread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> openConnections_{0};
     std::atomic<std::size_t> buffered_{0};
     std::size_t maxConnections_ = 1000;
-    bool acceptPaused_ = false;  // loop thread: out of descriptors for a moment
-
-    // Owned by the loop thread; a connection handed to a worker is the worker's until it returns.
-    std::unordered_map<int, std::unique_ptr<Connection>> connections_;
-    std::vector<int> paused_;
 
     std::mutex queueMutex_;
     std::condition_variable queueReady_;
     std::deque<Connection*> queue_;     // complete requests for the workers
-    std::vector<Connection*> returned_;  // handled, back to the loop
     std::vector<std::thread> workers_;
-    bool workersEnd_ = false;  // under queueMutex_: the loop has ended, workers finish the queue and go
-    std::size_t busy_ = 0;  // loop thread: connections handed to workers and not yet back
+    bool workersEnd_ = false;  // under queueMutex_: the loops have ended, workers finish the queue and go
 };
 
 }  // namespace znp::http

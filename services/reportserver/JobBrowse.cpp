@@ -97,6 +97,14 @@ JobPage JobBrowser::Browse(const JobFilter& filter) {
     return page;
 }
 
+std::optional<std::int64_t> JobBrowser::ChangeMark() {
+    std::lock_guard lock(mutex_);
+    if (db_->IsPostgres()) return std::nullopt;
+    Statement s(*db_, "PRAGMA data_version");
+    if (!s.Step()) return std::nullopt;
+    return s.Int(0);
+}
+
 std::optional<JobInfo> JobBrowser::Find(const std::string& number, const std::string& owner) {
     if (number.empty() || number.size() > 8 || !Digits(number)) return std::nullopt;
     std::lock_guard lock(mutex_);

@@ -43,6 +43,10 @@ public:
     JobPage Browse(const JobFilter& filter);
     // One job, when Owner ("" = anybody) requested it.
     std::optional<JobInfo> Find(const std::string& number, const std::string& owner);
+    // A number that differs after any other connection committed to the store (SQLite's
+    // data_version), so a page built from it stays right while it stays the same; nullopt where the
+    // store cannot tell that cheaply (PostgreSQL).
+    std::optional<std::int64_t> ChangeMark();
 
 private:
     std::mutex mutex_;

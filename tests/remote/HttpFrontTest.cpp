@@ -158,3 +158,116 @@ TEST_F(Front, TheListenQueueIsTheSystemsLargest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A front of two loops that answer "/quick" and "/big" from memory (while Quick is on); everything else,
+// and those too when it is off, goes to the handlers, which answer the same bytes.
+class QuickFront : public ::testing::Test {
+protected:
+    QuickFront() {
+        http::FrontLimits limits;
+        limits.WriteTimeoutMs = 300;
+        limits.KeepAliveMs = 2000;
+        limits.MaxRequestsPerConnection = 3;
+        limits.Workers = 2;
+        limits.Loops = 2;
+        server_ = std::make_unique<http::FrontServer>(limits);
+        auto page = std::make_shared<const std::string>("quick page\n");
+        auto big = std::make_shared<const std::string>(8u << 20, 'b');
+        for (const auto& [path, body] : {std::pair{"/quick", page}, std::pair{"/big", big}})
+            server_->Get(path, [this, body = body](const httplib::Request&, httplib::Response& r) {
+                ++handled_;
+                r.set_content(*body, "text/html; charset=utf-8");
+            });
+        server_->SetQuickAnswer([this, page, big](const http::QuickRequest& q, http::QuickAnswer& a) {
+            if (!quick_) return false;
+            if (q.Target == "/quick") a.Body = page;
+            else if (q.Target == "/big") a.Body = big;
+            else return false;
+            a.ContentType = "text/html; charset=utf-8";
+            return true;
+        });
+        port_ = server_->Bind("127.0.0.1", 0);
+        server_->Start();
+    }
+
+    // Sends Text on a new connection and reads until the server closes (or a second passes).
+    std::string Talk(const std::string& text) {
+        const int fd = ConnectLoopback("127.0.0.1", port_);
+        (void)!send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+        timeval wait{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::string answer;
+        char buffer[65536];
+        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+        close(fd);
+        return answer;
+    }
+    static std::size_t Count(const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    std::atomic<bool> quick_{true};
+    std::atomic<int> handled_{0};
+    std::unique_ptr<http::FrontServer> server_;
+    int port_ = 0;
+};
+
+// The loop's answer is the handlers' answer byte for byte, so a client cannot tell which gave it.
+TEST_F(QuickFront, TheLoopsAnswerIsTheHandlersAnswer) {
+    const std::string request = "GET /quick HTTP/1.1\r\nHost: x\r\n\r\nGET /quick HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const std::string fromLoop = Talk(request);
+    EXPECT_EQ(handled_, 0);
+    quick_ = false;
+    const std::string fromHandler = Talk(request);
+    EXPECT_EQ(handled_, 2);
+    EXPECT_EQ(fromLoop, fromHandler);
+    EXPECT_EQ(Count(fromLoop, "HTTP/1.1 200 OK\r\n"), 2u) << fromLoop;
+    EXPECT_EQ(Count(fromLoop, "Keep-Alive: timeout=2, max=3\r\n"), 1u) << fromLoop;
+    EXPECT_EQ(Count(fromLoop, "Connection: close\r\n"), 1u) << fromLoop;
+}
+
+// On one connection, in the order sent: what the loop answers, what it leaves to the handlers
+// (a range, a HEAD, another path); the connection's request limit holds for both.
+TEST_F(QuickFront, LoopAndHandlersTakeTurnsInOrderWithinTheConnectionsLimits) {
+    std::string answer = Talk("GET /quick HTTP/1.1\r\n\r\nGET /quick HTTP/1.1\r\nRange: bytes=0-4\r\n\r\nGET /quick HTTP/1.1\r\n\r\n"
+                              "GET /quick HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(handled_, 1);
+    EXPECT_EQ(Count(answer, "HTTP/1.1 200 OK"), 2u) << answer;
+    EXPECT_EQ(Count(answer, "HTTP/1.1 206 Partial Content"), 1u) << answer;
+    const std::size_t ranged = answer.find("HTTP/1.1 206"), last = answer.rfind("HTTP/1.1 200");
+    EXPECT_LT(answer.find("HTTP/1.1 200"), ranged);
+    EXPECT_LT(ranged, last);
+    // The third request was the connection's last: the fourth is never answered.
+    EXPECT_NE(answer.find("Connection: close", last), std::string::npos) << answer;
+
+    answer = Talk("HEAD /quick HTTP/1.1\r\n\r\nGET /nothing HTTP/1.1\r\n\r\nGET /quick HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(handled_, 2) << "the HEAD went to the handler";
+    EXPECT_NE(answer.find("HTTP/1.1 404"), std::string::npos) << answer;
+    EXPECT_TRUE(answer.size() >= 11 && answer.compare(answer.size() - 11, 11, "quick page\n") == 0) << answer;
+    EXPECT_NE(answer.rfind("Connection: close"), std::string::npos) << "an older client's connection ends";
+}
+
+// A client that asks for a large page and never reads it holds no worker and stops nobody; it is
+// let go once its answer made no progress for the write time.
+TEST_F(QuickFront, AnAnswerTheClientDoesNotReadIsGivenUp) {
+    const int stuck = ConnectLoopback("127.0.0.1", port_);
+    int small = 4096;
+    setsockopt(stuck, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const std::string request = "GET /big HTTP/1.1\r\n\r\n";
+    (void)!send(stuck, request.data(), request.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(Talk("GET /quick HTTP/1.1\r\nConnection: close\r\n\r\n").find("quick page"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    for (int i = 0; i < 200 && server_->OpenConnections() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server_->OpenConnections(), 0u) << "the stuck reader was let go";
+    close(stuck);
+    EXPECT_EQ(handled_, 0);
+    EXPECT_EQ(server_->BufferedBytes(), 0u);
+}
+
+}  // namespace

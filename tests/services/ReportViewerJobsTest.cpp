@@ -130,6 +130,39 @@ TEST_F(JobSite, TheListShowsEachJobNewestFirstInPagesOfFifty) {
     EXPECT_NE(past->body.find(U8(u8"第 4 页不存在: 共 120 个作业, 3 页")), std::string::npos) << past->body;
 }
 
+// The list pages are built again only after the store changed: a job added or finished by another
+// connection shows on the next request, on every page and search that holds it.
+TEST_F(JobSite, TheListShowsTheStoresChangesOnTheNextRequest) {
+    Start("127.0.0.1");
+    for (int i = 0; i < 2; ++i) {
+        auto page = Get("/");
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->body.find(U8(u8"共 120 个作业, 第 1/3 页")), std::string::npos) << page->body;
+    }
+    ASSERT_TRUE(Get("/?user=U01"));
+    report::JobStore store((dir_.Path() / "kvtr42.db").string());
+    const auto request = Request("U01", "C121");
+    store.Add(request.ToVariant(), request, "Q", "", 3000, 3000);
+    auto page = Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find(U8(u8"共 121 个作业, 第 1/3 页")), std::string::npos) << page->body;
+    ASSERT_NE(page->body.find("<td>00000121</td>"), std::string::npos);
+    EXPECT_NE(page->body.find(U8(u8"排队中")), std::string::npos);
+    auto mine = Get("/?user=U01");
+    ASSERT_TRUE(mine);
+    EXPECT_NE(mine->body.find("<td>00000121</td>"), std::string::npos);
+
+    auto claim = store.Claim("runner", 4000, 60);
+    ASSERT_TRUE(claim);
+    report::RunOutcome outcome;
+    outcome.Ok = true;
+    outcome.Detail = "done";
+    store.Finish(*claim, outcome, 4000);
+    page = Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body.find(U8(u8"排队中")), std::string::npos) << "the job is done now";
+}
+
 TEST_F(JobSite, SearchesByNumberRequesterAndDayAndRefusesBadValues) {
     Start("127.0.0.1");
     char today[16];

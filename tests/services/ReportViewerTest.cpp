@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 #include <algorithm>
+#include <functional>
 
 #include "fixture/HostileClients.h"
 #include "fixture/TestPaths.h"
@@ -201,6 +202,48 @@ TEST_F(ReportViewerSite, ALargeReportIsStreamedWhole) {
     EXPECT_EQ(answer->status, 200);
     EXPECT_EQ(answer->body.size(), big.size());
     EXPECT_TRUE(answer->body == big);
+}
+
+// What the folder holds is what the site shows on the very next request, page and list alike,
+// over a kept-alive connection (the answers then come from memory): a report added, written again
+// with the same size at once, moved away, removed; a link placed there is still neither listed nor
+// served.
+TEST_F(ReportViewerSite, ChangesToTheFolderShowOnTheNextRequest) {
+    const fs::path reports = dir_.Path() / "Reports";
+    httplib::Client client("127.0.0.1", port_);
+    client.set_keep_alive(true);
+    auto page = [&](const std::string& name) {
+        auto answer = client.Get(Address(name).c_str());
+        return answer ? std::to_string(answer->status) + " " + answer->body : std::string("no answer");
+    };
+    auto listed = [&](const std::string& name) {
+        auto answer = client.Get("/");
+        return answer && answer->body.find("MainTable=" + name + "\"") != std::string::npos;
+    };
+    const std::string old = "KVTR4200000007000000070001B";
+    // Read twice: the second time from memory.
+    for (int i = 0; i < 2; ++i) EXPECT_NE(page(old).find("RM01-20260105001"), std::string::npos);
+    ASSERT_TRUE(listed(old));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string name, expect;  // the page's status and a text of it
+        bool listed;
+    };
+    const Step steps[] = {
+        {"a report added", [&] { Write("KVTR42NEW", "<p>new-one</p>"); }, "KVTR42NEW", "200 <p>new-one</p>", true},
+        {"written again at once, same size", [&] { Write("KVTR42NEW", "<p>new-two</p>"); }, "KVTR42NEW", "200 <p>new-two</p>", true},
+        {"moved out of the folder", [&] { fs::rename(reports / "KVTR42NEW.html", dir_.Path() / "moved.html"); }, "KVTR42NEW", "404", false},
+        {"moved back in", [&] { fs::rename(dir_.Path() / "moved.html", reports / "KVTR42NEW.html"); }, "KVTR42NEW", "200 <p>new-two</p>", true},
+        {"removed", [&] { fs::remove(reports / (old + ".html")); }, old, "404", false},
+        {"a link in its place", [&] { fs::create_symlink(reports / "KVTR42NEW.html", reports / (old + ".html")); }, old, "404", false},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(page(step.name).substr(0, step.expect.size()), step.expect) << step.what;
+        EXPECT_EQ(listed(step.name), step.listed) << step.what;
+    }
 }
 
 TEST(ReportViewerNames, OnlyPlainNamesAreReportNames) {
