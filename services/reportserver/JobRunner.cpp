@@ -724,9 +724,19 @@ int JobRunner::RunDue() { return RunJobs(std::numeric_limits<int>::max(), static
 // long for the database's lock was written with a lease that is mostly over: it is renewed before
 // its module starts, or left to the next runner.
 std::vector<JobClaim> JobRunner::ClaimUpTo(int count, int* claimed) {
+    if (claimedAhead_) {
+        // Claimed with the record of the runs that ended last (ConcludeEnded).
+        claimedAhead_ = false;
+        *claimed = static_cast<int>(ahead_.size());
+        return KeepFresh(std::exchange(ahead_, {}), aheadAsked_);
+    }
     const auto asked = SteadyClock::now();
     std::vector<JobClaim> claims = store_.ClaimMany(NextOwner(), Now(), options_.Lease, count);
     *claimed = static_cast<int>(claims.size());
+    return KeepFresh(std::move(claims), asked);
+}
+
+std::vector<JobClaim> JobRunner::KeepFresh(std::vector<JobClaim> claims, SteadyClock::time_point asked) {
     if (claims.empty() || SteadyClock::now() - asked <= Seconds(options_.Lease * 0.1)) return claims;
     std::vector<JobClaim> kept;
     for (JobClaim& claim : claims) {
@@ -749,8 +759,20 @@ int JobRunner::RunJobs(int most, int width) {
         const bool stopping = options_.Stop && *options_.Stop;
         int busy = 0;
         for (int i = 0; i < width; ++i) busy += slots_[i]->Busy ? 1 : 0;
-        if (more && !stopping && taken < most && busy < width) {
-            const int wanted = std::min(width - busy, most - taken);
+        if (claimedAhead_ && stopping) {
+            // Claimed with the last record, but the runner stops: the jobs are given back at once.
+            claimedAhead_ = false;
+            for (const JobClaim& claim : std::exchange(ahead_, {})) {
+                try {
+                    store_.Release(claim, Now());
+                } catch (const std::exception& e) {
+                    Log("job " + claim.Job.Number + ": the claim could not be given back (" + e.what() +
+                        "); it is due again when its lease ends");
+                }
+            }
+        }
+        if (claimedAhead_ || (more && !stopping && taken < most && busy < width)) {
+            const int wanted = claimedAhead_ ? aheadWanted_ : std::min(width - busy, most - taken);
             int claimed = 0;
             const auto claimedAt = SteadyClock::now();
             std::vector<JobClaim> claims = ClaimUpTo(wanted, &claimed);
@@ -817,7 +839,11 @@ int JobRunner::RunJobs(int most, int width) {
                 more = true;  // a slot is free: jobs may have come meanwhile
             }
         }
-        ConcludeEnded(ended);
+        // The jobs for the slots now free are claimed with the record of those that ended.
+        int free = 0;
+        for (int i = 0; i < width; ++i) free += slots_[i]->Busy ? 0 : 1;
+        const bool stopNow = options_.Stop && *options_.Stop;
+        ConcludeEnded(ended, ended.empty() || stopNow || taken >= most ? 0 : std::min(free, most - taken));
     }
     return taken;
 }
@@ -979,19 +1005,27 @@ void JobRunner::Conclude(const JobClaim& claim, const RunOutcome& outcome, bool 
 // The runs that ended in one look at the slots: a run whose module was stopped gives its claim
 // back; the others are recorded in one statement when there are several, and one by one (each
 // with its retries) when that statement fails.
-void JobRunner::ConcludeEnded(const std::vector<RunSlot*>& ended) {
+void JobRunner::ConcludeEnded(const std::vector<RunSlot*>& ended, int wanted) {
     std::vector<RunSlot*> record;
     for (RunSlot* slot : ended) {
         if (slot->Stopped) Conclude(slot->Claim, slot->Outcome, true, slot->Prep);
         else record.push_back(slot);
     }
-    if (record.size() == 1) Conclude(record[0]->Claim, record[0]->Outcome, false, record[0]->Prep);
-    if (record.size() <= 1) return;
+    if (record.size() == 1 && wanted == 0) Conclude(record[0]->Claim, record[0]->Outcome, false, record[0]->Prep);
+    if (record.empty() || (record.size() == 1 && wanted == 0)) return;
     std::vector<JobStore::Ended> runs;
     for (RunSlot* slot : record) runs.push_back({&slot->Claim, &slot->Outcome});
     std::vector<bool> recorded;
     try {
-        recorded = store_.FinishMany(runs, Now());
+        std::vector<JobClaim> claims;
+        const auto asked = SteadyClock::now();
+        recorded = store_.FinishAndClaim(runs, Now(), NextOwner(), options_.Lease, wanted, claims);
+        if (wanted > 0) {
+            claimedAhead_ = true;
+            ahead_ = std::move(claims);
+            aheadAsked_ = asked;
+            aheadWanted_ = wanted;
+        }
     } catch (const std::exception& e) {
         Log(std::string("the results of ") + std::to_string(record.size()) + " runs cannot be recorded together: " + e.what());
         for (RunSlot* slot : record) Conclude(slot->Claim, slot->Outcome, false, slot->Prep);

@@ -103,6 +103,12 @@ private:
     std::unique_ptr<SlotWatchdog> watchdog_;
     bool resultFolderMade_ = false;
     long instance_ = 0;  // this runner among the runners of its process (the spare files' names)
+    // Jobs claimed together with the record of the runs that ended (the next claim takes them):
+    // whether there was such a claim, its jobs, when it was asked for and how many were wanted.
+    bool claimedAhead_ = false;
+    std::vector<JobClaim> ahead_;
+    std::chrono::steady_clock::time_point aheadAsked_;
+    int aheadWanted_ = 0;
     std::string codePage_;  // the installation's interface code page, and when it was read
     std::chrono::steady_clock::time_point codePageAt_;
 
@@ -119,7 +125,9 @@ private:
     PreparedRun Prepare(const JobClaim& claim);
     void Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const PreparedRun& prep);
     bool Record(const JobClaim& claim, const RunOutcome& outcome, const PreparedRun& prep);
-    void ConcludeEnded(const std::vector<RunSlot*>& ended);
+    // Wanted: how many jobs to claim for the slots now free, with the record (0: none).
+    void ConcludeEnded(const std::vector<RunSlot*>& ended, int wanted);
+    std::vector<JobClaim> KeepFresh(std::vector<JobClaim> claims, std::chrono::steady_clock::time_point asked);
     void ForgetAnswer(const JobClaim& claim, const PreparedRun& prep);
     // Where a slot's module process writes its answer before giving it its name, and where the
     // answer goes once recorded: the file is used again for the next job instead of being removed.

@@ -305,16 +305,21 @@ namespace {
 // for the connection. Written as "JOB_NO IN (SELECT ... LIMIT ?)", the plan made without them
 // joined the whole table, and the server planned the statement anew for every claim, which cost
 // more than running it.
+// The claim's CTEs (c: the claimed rows, ch: their history lines); parameters from First on: now,
+// the lease's end, the owner and the owner again.
+std::string ClaimCtesPgSql(int limit, int first) {
+    const auto p = [&](int n) { return "?" + std::to_string(first + n - 1); };
+    return "c AS (UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = " + p(1) + ", DUE_AT = " + p(2) +
+           ", LEASE_OWNER = " + p(3) +
+           ", ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO = ANY (ARRAY(SELECT JOB_NO FROM RS_JOB "
+           "WHERE DUE_AT <= " + p(1) + " ORDER BY DUE_AT LIMIT " + std::to_string(limit) +
+           " FOR UPDATE SKIP LOCKED)) RETURNING " + kJobColumns.Sql() +
+           "), ch AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
+           "SELECT JOB_NO, " + p(1) + ", STATUS, RUN_COUNT + 1, " + p(4) + " || CASE WHEN ATTEMPTS > 1 THEN "
+           "convert_to(' (attempt ' || ATTEMPTS || ')', 'UTF8') ELSE ''::bytea END, ''::bytea FROM c)";
+}
 std::string ClaimPgSql(int limit) {
-    return std::string(
-               "WITH c AS (UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = ?1, DUE_AT = ?2, LEASE_OWNER = ?3, "
-               "ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO = ANY (ARRAY(SELECT JOB_NO FROM RS_JOB "
-               "WHERE DUE_AT <= ?1 ORDER BY DUE_AT LIMIT ") + std::to_string(limit) + " FOR UPDATE SKIP LOCKED)) RETURNING " +
-           kJobColumns.Sql() +
-           "), h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
-           "SELECT JOB_NO, ?1, STATUS, RUN_COUNT + 1, ?4 || CASE WHEN ATTEMPTS > 1 THEN "
-           "convert_to(' (attempt ' || ATTEMPTS || ')', 'UTF8') ELSE ''::bytea END, ''::bytea FROM c) "
-           "SELECT " + kJobColumns.Sql() + " FROM c ORDER BY JOB_NO";
+    return "WITH " + ClaimCtesPgSql(limit, 1) + " SELECT " + kJobColumns.Sql() + " FROM c ORDER BY JOB_NO";
 }
 std::string ClaimSqliteSql() {
     return std::string(
@@ -453,14 +458,24 @@ std::string FinishChainSql(const FinishRows& rows, const std::string& n) {
     return sql;
 }
 
-std::string FinishPgSql(const std::vector<FinishRows>& runs) {
-    std::string sql = "WITH ", select = " SELECT ";
+// Claim: more CTEs after the runs' chains, and the columns of their "c" to answer (joined to the
+// one row of the runs' flags, ordered by job number).
+std::string FinishPgSql(const std::vector<FinishRows>& runs, const std::string& claim = std::string(),
+                        const std::string& claimColumns = std::string()) {
+    std::string sql = "WITH ", flags;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::string n = std::to_string(i);
         sql += (i ? ", " : "") + FinishChainSql(runs[i], n);
-        select += (i ? ", " : "") + std::string("(SELECT COUNT(*) FROM u") + n + ")";
+        flags += (i ? ", " : "") + std::string("(SELECT COUNT(*) FROM u") + n + ") AS R" + n;
     }
-    return sql + select;
+    if (claim.empty()) return sql + " SELECT " + flags;
+    std::string columns;
+    for (std::size_t at = 0, comma; at < claimColumns.size(); at = comma + 2) {
+        comma = claimColumns.find(", ", at);
+        if (comma == std::string::npos) comma = claimColumns.size();
+        columns += (columns.empty() ? "c." : ", c.") + claimColumns.substr(at, comma - at);
+    }
+    return sql + claim + " SELECT " + columns + ", f.* FROM (SELECT " + flags + ") AS f LEFT JOIN c ON TRUE ORDER BY c.JOB_NO";
 }
 }  // namespace
 
@@ -469,6 +484,27 @@ bool JobStore::Finish(const JobClaim& claim, const RunOutcome& outcome, double n
 }
 
 std::vector<bool> JobStore::FinishMany(const std::vector<Ended>& runs, double now) {
+    std::vector<JobClaim> none;
+    return FinishAndClaim(runs, now, std::string(), 0, 0, none);
+}
+
+std::vector<bool> JobStore::FinishAndClaim(const std::vector<Ended>& runs, double now, const std::string& owner,
+                                           double lease, int limit, std::vector<JobClaim>& claims) {
+    claims.clear();
+    if (!db_->IsPostgres()) {
+        std::vector<bool> recorded = FinishTogether(runs, now);
+        if (limit > 0) claims = ClaimMany(owner, now, lease, limit);
+        return recorded;
+    }
+    if (runs.empty() && limit > 0) {
+        claims = ClaimMany(owner, now, lease, limit);
+        return {};
+    }
+    return FinishTogether(runs, now, &owner, lease, limit, &claims);
+}
+
+std::vector<bool> JobStore::FinishTogether(const std::vector<Ended>& runs, double now, const std::string* owner,
+                                           double lease, int limit, std::vector<JobClaim>* claims) {
     std::lock_guard lock(mutex_);
     std::vector<bool> recorded(runs.size(), false);
     if (runs.empty()) return recorded;
@@ -505,18 +541,28 @@ std::vector<bool> JobStore::FinishMany(const std::vector<Ended>& runs, double no
     if (db_->IsPostgres()) {
         std::vector<FinishRows> shapes;
         for (const Run& r : all) shapes.push_back(r.Rows);
-        Statement s(*db_, FinishPgSql(shapes));
+        const bool claiming = claims && limit > 0;
+        std::size_t parameters = 0;
+        for (const FinishRows& rows : shapes) parameters += 10 + 5 * rows.Events.size() + 13 * rows.Notices.size();
+        // With a claim: its CTEs after the runs' chains, its rows (job columns first, then the
+        // runs' flags) joined to one row of flags, so the flags come back when nothing is claimed.
+        const std::string sql =
+            claiming ? FinishPgSql(shapes, ", " + ClaimCtesPgSql(limit, static_cast<int>(parameters) + 1), kJobColumns.Sql())
+                     : FinishPgSql(shapes);
+        Statement s(*db_, sql);
         for (const Run& r : all) {
             bindJob(s, r);
             for (const auto& event : r.Rows.Events)
                 s.Bind(now).Bind(event.Status).Bind(r.Number).Bind(event.Detail).Bind(JoinLines(event.Outputs));
             for (const auto& notice : r.Rows.Notices) bindNotice(s, r, notice);
         }
+        if (claiming) s.Bind(now).Bind(now + lease).BindText(*owner).Bind(*owner);
         // The fence: a claim taken over (or a job cancelled) meanwhile writes nothing at all.
         if (!s.Step()) return recorded;
+        const int flags = claiming ? kJobColumns.Count() : 0;
         bool notify = false;
         for (std::size_t i = 0; i < all.size(); ++i) {
-            recorded[i] = s.Int(static_cast<int>(i)) == 1;
+            recorded[i] = s.Int(flags + static_cast<int>(i)) == 1;
             notify = notify || (recorded[i] && std::any_of(all[i].Outcome.Notify.begin(), all[i].Outcome.Notify.end(),
                                                            [](const Recipient& to) { return to.Channels.rfind('Y', 0) == 0; }));
         }
@@ -528,6 +574,17 @@ std::vector<bool> JobStore::FinishMany(const std::vector<Ended>& runs, double no
             } catch (const storage::EStorageError&) {
                 // The runs are recorded; their notices reach the clients at the next check.
             }
+        if (claiming) {
+            do {
+                if (s.IsNull(0)) continue;
+                JobClaim claim;
+                claim.Owner = *owner;
+                claim.Job = ReadJob(s);
+                claim.Attempt = claim.Job.Attempts;
+                claim.Generation = claim.Job.ClaimGen;
+                claims->push_back(std::move(claim));
+            } while (s.Step());
+        }
         return recorded;
     }
     Transaction transaction(*db_);

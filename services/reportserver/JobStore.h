@@ -190,6 +190,11 @@ public:
         const RunOutcome* Outcome;
     };
     std::vector<bool> FinishMany(const std::vector<Ended>& runs, double now);
+    // FinishMany, and then ClaimMany(Owner, Now, Lease, Limit) into Claims: one statement (one round
+    // trip) on PostgreSQL, where a runner whose jobs ended takes the next ones in the same breath;
+    // one after the other on SQLite. On failure nothing of either is done and it raises.
+    std::vector<bool> FinishAndClaim(const std::vector<Ended>& runs, double now, const std::string& owner, double lease,
+                                     int limit, std::vector<JobClaim>& claims);
 
     // The earliest moment a runner may take a job (a due job, a periodic job's next run, the end
     // of a lease), and the earliest retry of a notification mail; none when there is none.
@@ -252,6 +257,9 @@ private:
         storage::Statement& statement_;
     };
 
+    // FinishMany, on PostgreSQL with the claim of FinishAndClaim when Claims is given.
+    std::vector<bool> FinishTogether(const std::vector<Ended>& runs, double now, const std::string* owner = nullptr,
+                                     double lease = 0, int limit = 0, std::vector<JobClaim>* claims = nullptr);
     void AddEvent(const std::string& number, double at, const std::string& statusText, int run,
                   const std::string& detail, const std::vector<std::string>& outputs = {});
 };

@@ -327,6 +327,45 @@ TEST_P(JobRunnerOnEachStore, RunsRecordedTogetherAreEachFencedByTheirOwnClaim) {
     EXPECT_EQ(store_->FinishMany({}, now_ + 14), std::vector<bool>{});
 }
 
+// A runner whose jobs ended records them and takes the next ones in one call (one statement on
+// PostgreSQL): the records are fenced as ever, the claims are claims as ClaimMany gives them, and
+// a job that ended is not taken again.
+TEST_P(JobRunnerOnEachStore, RecordingTheEndedRunsTakesTheNextJobsInTheSameCall) {
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 5; ++i) numbers.push_back(Add(Request("ok"), now_ - 5 + i));
+    const auto first = store_->ClaimMany("A", now_, 10, 2);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(store_->Cancel(first[1].Job.Number, now_ + 1), "");
+    RunOutcome ok;
+    ok.Ok = true;
+    ok.Detail = "报表已产生";
+    std::vector<JobClaim> next;
+    const auto recorded = store_->FinishAndClaim({{&first[0], &ok}, {&first[1], &ok}}, now_ + 2, "A:2", 10, 2, next);
+    EXPECT_EQ(recorded, (std::vector<bool>{true, false}));
+    ASSERT_EQ(next.size(), 2u);
+    EXPECT_EQ(next[0].Job.Number, numbers[2]);
+    EXPECT_EQ(next[1].Job.Number, numbers[3]);
+    for (const JobClaim& claim : next) {
+        EXPECT_EQ(claim.Owner, "A:2");
+        EXPECT_EQ(claim.Generation, 1);
+        EXPECT_EQ(Job(claim.Job.Number).LeaseOwner, "A:2");
+        EXPECT_EQ(Statuses(claim.Job.Number), (std::vector<std::string>{status::kQueued, status::kRunning}));
+    }
+    EXPECT_EQ(Job(numbers[0]).Status, status::kDone);
+    EXPECT_EQ(Job(numbers[1]).Status, status::kCancelled);
+
+    // More wanted than is due: the rest only; and nothing due at all: the records still count.
+    const auto last = store_->FinishAndClaim({{&next[0], &ok}, {&next[1], &ok}}, now_ + 3, "A:3", 10, 5, next);
+    EXPECT_EQ(last, (std::vector<bool>{true, true}));
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].Job.Number, numbers[4]);
+    std::vector<JobClaim> none;
+    EXPECT_EQ(store_->FinishAndClaim({{&next[0], &ok}}, now_ + 4, "A:4", 10, 3, none), std::vector<bool>{true});
+    EXPECT_TRUE(none.empty());
+    for (const std::string& number : {numbers[0], numbers[2], numbers[3], numbers[4]})
+        EXPECT_EQ(Statuses(number), (std::vector<std::string>{status::kQueued, status::kRunning, status::kDone})) << number;
+}
+
 TEST_P(JobRunnerOnEachStore, AJobWhoseRunnersKeepDyingIsGivenUp) {
     const std::string number = Add(Request("ok"), now_);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(store_->Claim("dead" + std::to_string(i), now_ + 100 * i, 10));
