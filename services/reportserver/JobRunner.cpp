@@ -245,11 +245,9 @@ std::optional<std::string> ReadFrame(int fd) {
             _exit(3);
         }
         // Written under the slot's spare name and then named: a runner taking over finds the whole
-        // answer or none. The spare is the file of an earlier answer, so no file is made or
-        // removed per job: on a file system that keeps recently freed inodes aside, making and
-        // removing a file per job costs more than the job.
-        // The spare is written over and cut to the answer's length rather than emptied first, so
-        // its blocks stay where they are.
+        // answer or none. The spare is the file of an earlier answer, written over and cut to
+        // length, so no file is made or removed per job: on a file system that keeps recently
+        // freed inodes aside, making and removing a file per job costs more than the job.
         if (!resultFile.empty()) {
             const bool spare = !spareFile.empty();
             const std::string& written = spare ? spareFile : resultFile;

@@ -493,7 +493,13 @@ std::vector<bool> JobStore::FinishAndClaim(const std::vector<Ended>& runs, doubl
     claims.clear();
     if (!db_->IsPostgres()) {
         std::vector<bool> recorded = FinishTogether(runs, now);
-        if (limit > 0) claims = ClaimMany(owner, now, lease, limit);
+        // The records are committed: a claim that fails now (the write lock busy) only leaves the
+        // jobs to the runner's next look at the queue.
+        try {
+            if (limit > 0) claims = ClaimMany(owner, now, lease, limit);
+        } catch (const storage::EStorageError&) {
+            claims.clear();
+        }
         return recorded;
     }
     if (runs.empty() && limit > 0) {

@@ -191,8 +191,9 @@ public:
     };
     std::vector<bool> FinishMany(const std::vector<Ended>& runs, double now);
     // FinishMany, and then ClaimMany(Owner, Now, Lease, Limit) into Claims: one statement (one round
-    // trip) on PostgreSQL, where a runner whose jobs ended takes the next ones in the same breath;
-    // one after the other on SQLite. On failure nothing of either is done and it raises.
+    // trip) on PostgreSQL, where a runner whose jobs ended takes the next ones in the same breath:
+    // on failure nothing of either is done and it raises. On SQLite one after the other: a claim
+    // that fails after the records were committed claims nothing.
     std::vector<bool> FinishAndClaim(const std::vector<Ended>& runs, double now, const std::string& owner, double lease,
                                      int limit, std::vector<JobClaim>& claims);
 
