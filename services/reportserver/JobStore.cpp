@@ -304,9 +304,8 @@ namespace {
 // the parameters' values, that is the plan the values would give, so the server keeps one plan
 // for the connection. Written as "JOB_NO IN (SELECT ... LIMIT ?)", the plan made without them
 // joined the whole table, and the server planned the statement anew for every claim, which cost
-// more than running it.
-// The claim's CTEs (c: the claimed rows, ch: their history lines); parameters from First on: now,
-// the lease's end, the owner and the owner again.
+// more than running it. These are the claim's CTEs (c: the claimed rows, ch: their history lines);
+// parameters from First on: now, the lease's end, the owner and the owner again.
 std::string ClaimCtesPgSql(int limit, int first) {
     const auto p = [&](int n) { return "?" + std::to_string(first + n - 1); };
     return "c AS (UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = " + p(1) + ", DUE_AT = " + p(2) +
@@ -566,20 +565,17 @@ std::vector<bool> JobStore::FinishTogether(const std::vector<Ended>& runs, doubl
         // The fence: a claim taken over (or a job cancelled) meanwhile writes nothing at all.
         if (!s.Step()) return recorded;
         const int flags = claiming ? kJobColumns.Count() : 0;
-        bool notify = false;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            recorded[i] = s.Int(flags + static_cast<int>(i)) == 1;
-            notify = notify || (recorded[i] && std::any_of(all[i].Outcome.Notify.begin(), all[i].Outcome.Notify.end(),
-                                                           [](const Recipient& to) { return to.Channels.rfind('Y', 0) == 0; }));
+        for (std::size_t i = 0; i < all.size(); ++i) recorded[i] = s.Int(flags + static_cast<int>(i)) == 1;
+        // Clients waiting for their notices hear of a run with an on-screen notice at once
+        // (NoticeWait.h); the statement has committed, so what they read then is there.
+        try {
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (recorded[i] && std::any_of(all[i].Outcome.Notify.begin(), all[i].Outcome.Notify.end(),
+                                               [](const Recipient& to) { return to.Channels.rfind('Y', 0) == 0; }))
+                    db_->Notify(NoticeChannelOf(channel_), all[i].Claim.Job.Number);
+        } catch (const storage::EStorageError&) {
+            // The runs are recorded; their notices reach the clients at the next check.
         }
-        // Clients waiting for their notices hear of it at once (NoticeWait.h); the statement
-        // has committed, so what they read then is there.
-        if (notify) try {
-                for (std::size_t i = 0; i < all.size(); ++i)
-                    if (recorded[i]) db_->Notify(NoticeChannelOf(channel_), all[i].Claim.Job.Number);
-            } catch (const storage::EStorageError&) {
-                // The runs are recorded; their notices reach the clients at the next check.
-            }
         if (claiming) {
             do {
                 if (s.IsNull(0)) continue;
