@@ -177,11 +177,10 @@ struct TAlertLogWriter::State {
     int Fd = -1;
 };
 
-TAlertLogWriter::TAlertLogWriter(std::string name) : name_(std::move(name)), state_(new State) {}
+TAlertLogWriter::TAlertLogWriter(std::string name) : name_(std::move(name)), state_(std::make_unique<State>()) {}
 
 TAlertLogWriter::~TAlertLogWriter() {
     if (state_->Fd >= 0) close(state_->Fd);
-    delete state_;
 }
 
 bool TAlertLogWriter::Write(const std::string& message) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,7 +56,7 @@ public:
 private:
     struct State;
     std::string name_;
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 
 // The file an alert log line of Name and Period goes to now, under <BaseFolder>/Log.
