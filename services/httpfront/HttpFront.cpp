@@ -926,12 +926,15 @@ void FrontServer::Work() {
             queue_.pop_front();
         }
         Handle(*c);
+        // Once handed back the connection is its loop's, which may close it at once: only its
+        // loop (fixed for the server's life) is used after that.
+        Reactor* home = c->Home;
         {
             std::lock_guard lock(queueMutex_);
-            c->Home->Returned.push_back(c);
+            home->Returned.push_back(c);
         }
         const std::uint64_t one = 1;
-        (void)!::write(c->Home->Wake, &one, sizeof one);
+        (void)!::write(home->Wake, &one, sizeof one);
     }
 }
 
