@@ -89,8 +89,12 @@ inst=$(KV_DEMO_ORDERS=60 KV_UI_CODEPAGE=$codepage "$src/scripts/make-installatio
 [ -d "$inst" ] || fail "no installation (see install.log)"
 . "$inst/environment.sh"
 
+# Under the sanitizers the window's allocations are traced through Qt's own frames too (Qt has no
+# frame pointers), so that what Qt's D-Bus module keeps is told apart from a leak of ours
+# (scripts/lsan.supp); other builds ignore the variable.
 start_gui() {
-  LC_CTYPE=zh_CN.GBK QT_QPA_PLATFORM=xcb "$build/apps/qtshell/kvtr42-gui" --plugin "$inst/C_PKG/Kvtr42C.so" >"$out/gui.log" 2>&1 &
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" \
+    LC_CTYPE=zh_CN.GBK QT_QPA_PLATFORM=xcb "$build/apps/qtshell/kvtr42-gui" --plugin "$inst/C_PKG/Kvtr42C.so" >"$out/gui.log" 2>&1 &
   gui_pid=$!
 }
 start_gui
