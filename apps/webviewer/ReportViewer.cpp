@@ -429,6 +429,7 @@ std::shared_ptr<const std::string> ReportViewer::Load(const std::string& path, A
         }
     }
     auto body = std::make_shared<const std::string>(std::move(text));
+    if (!reuse) return body;
     std::lock_guard<std::mutex> lock(mutex_);
     auto& entry = cache_[path];
     cachedBytes_ -= entry.Body ? entry.Body->size() : 0;

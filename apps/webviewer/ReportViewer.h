@@ -129,7 +129,9 @@ private:
     Answer BuildJobs(const std::multimap<std::string, std::string>& query, const std::string& user);
     std::map<std::string, std::shared_ptr<const std::vector<std::uint32_t>>> sortOrders_;
 
-    // Reuse: answer the bytes read before when the file's time and size are the same.
+    // Reuse: answer the bytes read before when the file's time and size are the same, and keep what
+    // is read for that; false: the caller keeps the bytes (the report index), so they are not kept
+    // twice.
     std::shared_ptr<const std::string> Load(const std::string& path, Answer& failure, std::shared_ptr<int>& fd,
                                             const SiteTexts& texts, bool reuse = true);
     // The report's file opened for reading: a regular file of the reports folder itself, reached

@@ -51,6 +51,15 @@ const std::vector<std::string> kGlyph = {
     ".lllll",
     "......",
 };
+// kGlyph as AddDisabledImage leaves it: the glyph, then its disabled image beside it.
+const std::vector<std::string> kGlyphBesideDisabled = {
+    "............",
+    ".lllll.sssss",
+    ".lldll.shshh",
+    ".lllll.sh.h.",
+    ".lllll.sssss",
+    "........hhhh",
+};
 
 TEST(DisabledImage, MarksDarkAndEdgePixels) {
     // Monochrome: k black (marked), h white.
@@ -80,15 +89,7 @@ TEST(DisabledImage, GlyphBecomesNormalAndDisabledSideBySide) {
     TBitmap glyph = Draw(kGlyph);
     glyph.Transparent = true;
     ASSERT_TRUE(AddDisabledImage(glyph));
-    const std::vector<std::string> expected = {
-        "............",
-        ".lllll.sssss",
-        ".lldll.shshh",
-        ".lllll.sh.h.",
-        ".lllll.sssss",
-        "........hhhh",
-    };
-    EXPECT_EQ(expected, Rows(glyph));
+    EXPECT_EQ(kGlyphBesideDisabled, Rows(glyph));
     EXPECT_TRUE(glyph.Transparent);
     EXPECT_EQ(T, glyph.TransparentColor());
 
@@ -100,21 +101,13 @@ TEST(DisabledImage, GlyphBecomesNormalAndDisabledSideBySide) {
 // The buttons of a form share glyphs, and a glyph met again is not embossed again: what it
 // becomes must still depend on everything that made it, the transparent drawing and colour too.
 TEST(DisabledImage, AGlyphMetAgainBecomesWhatItBecameTheFirstTime) {
-    const std::vector<std::string> expected = {
-        "............",
-        ".lllll.sssss",
-        ".lldll.shshh",
-        ".lllll.sh.h.",
-        ".lllll.sssss",
-        "........hhhh",
-    };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         for (bool transparent : {true, false}) {
             TBitmap glyph = Draw(kGlyph);
             glyph.Transparent = transparent;
             ASSERT_TRUE(AddDisabledImage(glyph));
-            EXPECT_EQ(expected, Rows(glyph));
+            EXPECT_EQ(kGlyphBesideDisabled, Rows(glyph));
             EXPECT_EQ(transparent, glyph.Transparent);
             EXPECT_FALSE(glyph.HasTransparentColor());
         }
@@ -122,12 +115,12 @@ TEST(DisabledImage, AGlyphMetAgainBecomesWhatItBecameTheFirstTime) {
         TBitmap light = Draw(kGlyph);
         light.SetTransparentColor(L);
         ASSERT_TRUE(AddDisabledImage(light));
-        EXPECT_NE(expected, Rows(light));
+        EXPECT_NE(kGlyphBesideDisabled, Rows(light));
         EXPECT_EQ(L, light.TransparentColor());
         // One pixel more: another glyph.
         TBitmap other = Draw({"......", ".lllll", ".lldll", ".lllll", ".lldll", "......"});
         ASSERT_TRUE(AddDisabledImage(other));
-        EXPECT_NE(expected, Rows(other));
+        EXPECT_NE(kGlyphBesideDisabled, Rows(other));
     }
 }
 

@@ -13,6 +13,20 @@ using namespace znp::test;
 
 namespace {
 
+// Sends Text on a new connection to Port and reads until the server closes (or a second passes):
+// everything it answered.
+std::string TalkTo(int port, const std::string& text) {
+    const int fd = ConnectLoopback("127.0.0.1", port);
+    (void)!send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    timeval wait{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string answer;
+    char buffer[65536];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return answer;
+}
+
 class Front : public ::testing::Test {
 protected:
     Front() {
@@ -34,18 +48,7 @@ protected:
         server_->Start();
     }
 
-    // Sends Text and reads until the server closes (or a second passes): everything it answered.
-    std::string Talk(const std::string& text) {
-        const int fd = ConnectLoopback("127.0.0.1", port_);
-        (void)!send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-        timeval wait{1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        std::string answer;
-        char buffer[4096];
-        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
-        close(fd);
-        return answer;
-    }
+    std::string Talk(const std::string& text) { return TalkTo(port_, text); }
     static int StatusOf(const std::string& answer) {
         return answer.compare(0, 9, "HTTP/1.1 ") == 0 ? std::atoi(answer.c_str() + 9) : 0;
     }
@@ -192,18 +195,7 @@ protected:
         server_->Start();
     }
 
-    // Sends Text on a new connection and reads until the server closes (or a second passes).
-    std::string Talk(const std::string& text) {
-        const int fd = ConnectLoopback("127.0.0.1", port_);
-        (void)!send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-        timeval wait{1, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        std::string answer;
-        char buffer[65536];
-        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
-        close(fd);
-        return answer;
-    }
+    std::string Talk(const std::string& text) { return TalkTo(port_, text); }
     static std::size_t Count(const std::string& text, const std::string& what) {
         std::size_t n = 0;
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
