@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,9 +44,9 @@ namespace {
 
 constexpr const char* kLogName = "ReportRunner";
 
-void Log(const std::string& message) {
+void WriteRunnerLog(const std::vector<std::string>& lines) {
     static TAlertLogWriter log(kLogName);
-    log.Write(message);
+    log.Write(lines);
 }
 
 // What a module process answers for a job: [ok, status text, failure, whether processes the
@@ -172,7 +173,12 @@ std::optional<std::string> ReadFrame(int fd) {
     // Processes a module started and left behind come back to this process when their parent
     // ends, so one look tells whether any are left.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    std::map<std::string, DynamicLibrary> modules;
+    // A module stays loaded, and its export is looked up once.
+    struct LoadedModule {
+        DynamicLibrary Library;
+        GetSvrControllerFn Get = nullptr;
+    };
+    std::map<std::string, LoadedModule> modules;
     for (;;) {
         sigprocmask(SIG_UNBLOCK, &runnerGone, nullptr);
         const auto request = ReadFrame(socket);
@@ -194,11 +200,15 @@ std::optional<std::string> ReadFrame(int fd) {
             auto found = modules.find(modulePath);
             if (found == modules.end()) {
                 DynamicLibrary library(modulePath);
-                if (library.Loaded()) found = modules.emplace(modulePath, std::move(library)).first;
-                else failure = "the server module " + modulePath + " cannot be loaded: " + LastLibraryError();
+                if (library.Loaded()) {
+                    const auto get = library.Function<GetSvrControllerFn>(kGetSvrControllerExport);
+                    found = modules.emplace(modulePath, LoadedModule{std::move(library), get}).first;
+                } else {
+                    failure = "the server module " + modulePath + " cannot be loaded: " + LastLibraryError();
+                }
             }
             if (found != modules.end()) {
-                auto get = found->second.Function<GetSvrControllerFn>(kGetSvrControllerExport);
+                const GetSvrControllerFn get = found->second.Get;
                 if (!get) {
                     failure = "the server module " + modulePath + " has no export " + kGetSvrControllerExport;
                 } else if (TSvrController* controller = get(); !controller) {
@@ -233,10 +243,12 @@ std::optional<std::string> ReadFrame(int fd) {
         __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
         // Processes of the module that ended are collected; any still running end with this
         // process (the runner ends its group after reading the answer).
-        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        pid_t collected;
+        while ((collected = waitpid(-1, nullptr, WNOHANG)) > 0) {
         }
+        // No child at all (the common case) needs no second look.
         siginfo_t info{};
-        const bool leftBehind = waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+        const bool leftBehind = !(collected < 0 && errno == ECHILD) && waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
         std::string answer;
         try {
             answer = FrameAnswer(WriteVariant(
@@ -253,7 +265,12 @@ std::optional<std::string> ReadFrame(int fd) {
             const std::string& written = spare ? spareFile : resultFile;
             const int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (spare ? 0 : O_TRUNC), 0600);
             if (fd >= 0) {
-                const bool whole = WriteAll(fd, answer) && ftruncate(fd, static_cast<off_t>(answer.size())) == 0;
+                // Cut only when the old answer was longer: truncating costs a file system more
+                // than the write (most answers of a slot are of one length).
+                struct stat before{};
+                const bool longer = fstat(fd, &before) != 0 || before.st_size > static_cast<off_t>(answer.size());
+                const bool whole =
+                    WriteAll(fd, answer) && (!longer || ftruncate(fd, static_cast<off_t>(answer.size())) == 0);
                 close(fd);
                 if (!whole || (written != resultFile && rename(written.c_str(), resultFile.c_str()) != 0))
                     unlink(written.c_str());
@@ -389,23 +406,30 @@ public:
     SlotWatchdogImpl(const SlotWatchdogImpl&) = delete;
     SlotWatchdogImpl& operator=(const SlotWatchdogImpl&) = delete;
 
+    // The watching thread is woken only for a deadline earlier than the one it sleeps until: a
+    // runner of short jobs arms a slot for every job, and waking the thread each time (a futex
+    // wake and a switch to it and back) cost a fifth of the runner's time.
     void Arm(int slot, pid_t group, SteadyClock::time_point deadline, const int* answering) {
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             watches_[slot] = {group, deadline, answering, false, false};
             if (!thread_.joinable()) thread_ = std::thread([this] { Watch(); });
+            wake = deadline < sleepsUntil_;
         }
-        wake_.notify_all();
+        if (wake) wake_.notify_all();
     }
     void Renewed(int slot, SteadyClock::time_point deadline) {
+        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             const auto found = watches_.find(slot);
             if (found == watches_.end()) return;
             found->second.Deadline = deadline;
             found->second.Graced = false;
+            wake = deadline < sleepsUntil_;
         }
-        wake_.notify_all();
+        if (wake) wake_.notify_all();
     }
     bool Fired(int slot) {
         std::lock_guard lock(mutex_);
@@ -449,8 +473,12 @@ private:
                 }
                 next = std::min(next, w.Deadline);
             }
+            // A deadline pushed later than this (a renewal, a slot armed again) does not wake the
+            // thread: it wakes at the earlier one and only looks again.
+            sleepsUntil_ = next;
             if (next == SteadyClock::time_point::max()) wake_.wait(lock);
             else wake_.wait_until(lock, next);
+            sleepsUntil_ = SteadyClock::time_point::min();
         }
     }
 
@@ -459,6 +487,9 @@ private:
     std::condition_variable wake_;
     std::map<int, Entry> watches_;
     bool done_ = false;
+    // What the watching thread sleeps until; min() while it is not waiting (it looks at every
+    // watch before it waits again, so nothing set meanwhile needs to wake it).
+    SteadyClock::time_point sleepsUntil_ = SteadyClock::time_point::min();
     std::thread thread_;
 };
 
@@ -610,16 +641,26 @@ PreparedRun JobRunner::Prepare(const JobClaim& claim) {
     if (!IsPlainProgramId(request.Env.ProgramId))
         return fail("the program id \"" + request.Env.ProgramId + "\" is not a plain name; no server module is loaded for it");
     if (left) return prep;
-    try {
-        prep.ModulePath = FindModule(request.Env.ProgramId, options_.ModuleFolders);
-    } catch (const Exception& e) {
-        return fail(e.what());
+    // Where a program's module lies is looked up again after a few seconds (finding it reads the
+    // settings and the module folders); a module not found is looked for again on its next job.
+    const auto looked = SteadyClock::now();
+    auto known = modulePaths_.find(request.Env.ProgramId);
+    if (known != modulePaths_.end() && looked - known->second.second <= Seconds(5)) {
+        prep.ModulePath = known->second.first;
+    } else {
+        try {
+            prep.ModulePath = FindModule(request.Env.ProgramId, options_.ModuleFolders);
+        } catch (const Exception& e) {
+            if (known != modulePaths_.end()) modulePaths_.erase(known);
+            return fail(e.what());
+        }
+        modulePaths_[request.Env.ProgramId] = {prep.ModulePath, looked};
     }
     // The settings are read again at most every few seconds: a runner of short jobs would
     // otherwise parse them for each job.
-    if (codePage_.empty() || SteadyClock::now() - codePageAt_ > Seconds(5)) {
+    if (codePage_.empty() || looked - codePageAt_ > Seconds(5)) {
         codePage_ = InterfaceCodePage();
-        codePageAt_ = SteadyClock::now();
+        codePageAt_ = looked;
     }
     prep.Params = ModuleParams(request, values, job.Number, job.RunCount + 1, codePage_);
     if (!options_.ResultFolder.empty()) {
@@ -659,6 +700,7 @@ struct RunSlot {
     SteadyClock::time_point Started, NextHeartbeat;
     PreparedRun Prep;
     std::string Answer;
+    SteadyClock::time_point AnsweredAt;  // when its module process last answered
     // A run that ended, until it is concluded: its outcome, and whether its module was stopped.
     RunOutcome Outcome;
     bool Stopped = false;
@@ -683,10 +725,12 @@ JobRunner::JobRunner(JobStore& store, RunnerOptions options) : store_(store), op
     watchdog_ = std::make_unique<SlotWatchdog>(options_.Lease);
     static std::atomic<long> instances{0};
     instance_ = ++instances;
+    pid_ = getpid();
     RemoveOrphanedSpares(options_.ResultFolder);
 }
 
 JobRunner::~JobRunner() {
+    FlushLog();
     for (auto& slot : slots_) {
         watchdog_->Disarm(slot->Index);
         StopWorker(slot->Worker);
@@ -695,7 +739,20 @@ JobRunner::~JobRunner() {
 }
 
 std::string JobRunner::SpareFile(const RunSlot& slot) const {
-    return SpareFileName(options_.ResultFolder, getpid(), instance_, slot.Index);
+    return SpareFileName(options_.ResultFolder, pid_, instance_, slot.Index);
+}
+
+void JobRunner::Log(const std::string& message) {
+    logLines_.push_back(message);
+    FlushLog();
+}
+
+void JobRunner::LogLater(std::string message) { logLines_.push_back(std::move(message)); }
+
+void JobRunner::FlushLog() {
+    if (logLines_.empty()) return;
+    WriteRunnerLog(logLines_);
+    logLines_.clear();
 }
 
 double JobRunner::Now() const { return options_.Clock ? options_.Clock() : EpochNow(); }
@@ -818,6 +875,7 @@ int JobRunner::RunJobs(int most, int width) {
         if (look) wait = std::min(wait, 0.05);
         // At most a second between looks: the watchdog may have stopped a module meanwhile.
         wait = std::clamp(wait, 0.0, 1.0);
+        FlushLog();
         const int ready = poll(watched.data(), watched.size(), static_cast<int>(wait * 1000) + 1);
         if (ready < 0 && errno != EINTR) usleep(1000);
         if (wakeable && (watched.back().revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
@@ -828,11 +886,16 @@ int JobRunner::RunJobs(int most, int width) {
         for (int i = 0; i < width; ++i) {
             RunSlot& slot = *slots_[i];
             if (!slot.Busy) continue;
-            bool readable = false;
-            for (std::size_t k = 0; k < watched.size(); ++k)
-                if (of[k] == &slot && watched[k].fd == slot.Worker.Socket && (watched[k].revents & (POLLIN | POLLHUP | POLLERR)))
-                    readable = true;
-            if (Step(slot, readable)) {
+            // Whether the process may have ended is asked of the kernel only when its handle (or
+            // socket) says so: with many slots, asking for each at every wake-up cost more than
+            // the jobs.
+            bool readable = false, mayHaveEnded = slot.Worker.ProcessFd < 0;
+            for (std::size_t k = 0; k < watched.size(); ++k) {
+                if (of[k] != &slot || !(watched[k].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+                if (watched[k].fd == slot.Worker.Socket) readable = true;
+                mayHaveEnded = true;
+            }
+            if (Step(slot, readable, mayHaveEnded)) {
                 ended.push_back(&slot);
                 more = true;  // a slot is free: jobs may have come meanwhile
             }
@@ -843,11 +906,12 @@ int JobRunner::RunJobs(int most, int width) {
         const bool stopNow = options_.Stop && *options_.Stop;
         ConcludeEnded(ended, ended.empty() || stopNow || taken >= most ? 0 : std::min(free, most - taken));
     }
+    FlushLog();
     return taken;
 }
 
 bool JobRunner::Start(RunSlot& slot, const JobClaim& claim, SteadyClock::time_point claimedAt) {
-    Log("job " + claim.Job.Number + " started (" + claim.Owner + ")");
+    LogLater("job " + claim.Job.Number + " started (" + claim.Owner + ")");
     slot.Prep = Prepare(claim);
     if (slot.Prep.Concluded) {
         Conclude(claim, slot.Prep.Outcome, false, slot.Prep);
@@ -864,7 +928,11 @@ bool JobRunner::Start(RunSlot& slot, const JobClaim& claim, SteadyClock::time_po
         {Variant(slot.Prep.ModulePath), slot.Prep.Params, Variant(slot.Prep.ResultFile), Variant(slot.Prep.SpareFile)})));
     std::string refused;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (slot.Worker.Pid > 0 && WorkerEnded(slot.Worker)) StopWorker(slot.Worker);
+        // A process that answered a moment ago is not asked again whether it has ended (a look
+        // per job); one that ends after all is seen by its handle while it runs the job.
+        if (slot.Worker.Pid > 0 && (attempt > 0 || SteadyClock::now() - slot.AnsweredAt > std::chrono::milliseconds(50)) &&
+            WorkerEnded(slot.Worker))
+            StopWorker(slot.Worker);
         if (slot.Worker.Pid <= 0) {
             std::vector<int> others;
             for (const auto& other : slots_) {
@@ -898,8 +966,9 @@ bool JobRunner::Start(RunSlot& slot, const JobClaim& claim, SteadyClock::time_po
     return false;
 }
 
-bool JobRunner::Step(RunSlot& slot, bool readable) {
+bool JobRunner::Step(RunSlot& slot, bool readable, bool mayHaveEnded) {
     WorkerProcess& worker = slot.Worker;
+    // Reads what is there, stopping at a whole answer (no read more to learn that nothing follows).
     auto readAnswer = [&] {
         char buffer[4096];
         for (;;) {
@@ -907,13 +976,14 @@ bool JobRunner::Step(RunSlot& slot, bool readable) {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             slot.Answer.append(buffer, static_cast<std::size_t>(n));
+            if (slot.Answer.size() >= 4 && slot.Answer.size() >= 4 + FrameLength(slot.Answer)) break;
         }
     };
     if (readable) readAnswer();
     std::optional<std::string> message = UnframeAnswer(slot.Answer);
     // What the module process wrote before it ended, without waiting for an end of the socket
     // that a child of the module may still hold.
-    const bool ended = !message && WorkerEnded(worker);
+    const bool ended = !message && mayHaveEnded && WorkerEnded(worker);
     if (ended) {
         readAnswer();
         message = UnframeAnswer(slot.Answer);
@@ -922,6 +992,7 @@ bool JobRunner::Step(RunSlot& slot, bool readable) {
     bool over = false, timedOut = false, stop = ended;
     if (message) {
         over = true;
+        slot.AnsweredAt = SteadyClock::now();
         try {
             result = ResultOf(*message);
             // What the module left running ends with the run, and with it this module process.
@@ -997,7 +1068,7 @@ void JobRunner::Conclude(const JobClaim& claim, const RunOutcome& outcome, bool 
         return;
     }
     if (!Record(claim, outcome, prep)) return;
-    Log("job " + claim.Job.Number + (outcome.Ok ? " done: " : " failed: ") + outcome.Detail);
+    LogLater("job " + claim.Job.Number + (outcome.Ok ? " done: " : " failed: ") + outcome.Detail);
 }
 
 // The runs that ended in one look at the slots: a run whose module was stopped gives its claim
@@ -1033,7 +1104,7 @@ void JobRunner::ConcludeEnded(const std::vector<RunSlot*>& ended, int wanted) {
         const RunSlot& slot = *record[i];
         ForgetAnswer(slot.Claim, slot.Prep);
         if (recorded[i])
-            Log("job " + slot.Claim.Job.Number + (slot.Outcome.Ok ? " done: " : " failed: ") + slot.Outcome.Detail);
+            LogLater("job " + slot.Claim.Job.Number + (slot.Outcome.Ok ? " done: " : " failed: ") + slot.Outcome.Detail);
         else
             Log("job " + slot.Claim.Job.Number + ": the result of this run was not recorded; the job was cancelled or "
                 "taken over by another runner meanwhile");

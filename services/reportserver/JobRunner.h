@@ -29,9 +29,12 @@
 // module again.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
 #include <thread>  // std::chrono's clocks; <chrono> itself does not build for the CP936 character set
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<SlotWatchdog> watchdog_;
     bool resultFolderMade_ = false;
     long instance_ = 0;  // this runner among the runners of its process (the spare files' names)
+    pid_t pid_ = 0;      // its process
     // Jobs claimed together with the record of the runs that ended (the next claim takes them):
     // whether there was such a claim, its jobs, when it was asked for and how many were wanted.
     bool claimedAhead_ = false;
@@ -111,6 +115,16 @@ private:
     int aheadWanted_ = 0;
     std::string codePage_;  // the installation's interface code page, and when it was read
     std::chrono::steady_clock::time_point codePageAt_;
+    // The modules' paths by program id, and when each was looked up.
+    std::map<std::string, std::pair<std::string, std::chrono::steady_clock::time_point>> modulePaths_;
+    // The lines of jobs started and ended since the runner last waited, written together before it
+    // waits again (one write instead of two a job); any other line writes them first, keeping the
+    // order.
+    std::vector<std::string> logLines_;
+
+    void Log(const std::string& message);
+    void LogLater(std::string message);
+    void FlushLog();
 
     double Now() const;
     std::string NextOwner();
@@ -120,8 +134,9 @@ private:
     // Starts a claimed job in Slot; true when it ended at once (no module to run).
     bool Start(RunSlot& slot, const JobClaim& claim, std::chrono::steady_clock::time_point claimedAt);
     // Looks after a running job (its answer, its process, heartbeat, time-out); true when it ended
-    // (its outcome then waits in the slot for ConcludeEnded).
-    bool Step(RunSlot& slot, bool readable);
+    // (its outcome then waits in the slot for ConcludeEnded). Readable: its socket has bytes;
+    // MayHaveEnded: its process handle (or socket) woke the runner, or it has no handle.
+    bool Step(RunSlot& slot, bool readable, bool mayHaveEnded);
     PreparedRun Prepare(const JobClaim& claim);
     void Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const PreparedRun& prep);
     bool Record(const JobClaim& claim, const RunOutcome& outcome, const PreparedRun& prep);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -25,30 +26,29 @@ constexpr Oid kByteaOid = 17;
 constexpr Oid kInt8Oid = 20;
 constexpr Oid kFloat8Oid = 701;
 
-// "?" and "?N" parameters become "$n"; quoted texts and identifiers are left alone.
+// "?" and "?N" parameters become "$n"; quoted texts and identifiers are left alone. Runs of plain
+// text are copied whole: a runner's record-and-claim statement is several kilobytes, made anew for
+// every batch of jobs.
 std::string Numbered(const char* sql) {
     std::string out;
+    out.reserve(std::strlen(sql) + 32);
     int next = 0;
-    char quote = 0;
-    for (const char* p = sql; *p; ++p) {
-        const char c = *p;
-        if (quote) {
-            out += c;
-            if (c == quote) quote = 0;
+    for (const char* p = sql; *p;) {
+        const std::size_t plain = std::strcspn(p, "?'\"");
+        out.append(p, plain);
+        p += plain;
+        if (!*p) break;
+        if (*p == '?') {
+            ++p;
+            out += '$';
+            if (!(*p >= '0' && *p <= '9')) out += std::to_string(++next);
             continue;
         }
-        if (c == '\'' || c == '"') {
-            quote = c;
-            out += c;
-        } else if (c == '?') {
-            if (p[1] >= '0' && p[1] <= '9') {
-                out += '$';
-            } else {
-                out += '$' + std::to_string(++next);
-            }
-        } else {
-            out += c;
-        }
+        // A quoted text or identifier, through its closing quote (or the end).
+        const char* close = std::strchr(p + 1, *p);
+        const std::size_t length = close ? static_cast<std::size_t>(close - p) + 1 : std::strlen(p);
+        out.append(p, length);
+        p += length;
     }
     return out;
 }

@@ -183,7 +183,10 @@ TAlertLogWriter::~TAlertLogWriter() {
     if (state_->Fd >= 0) close(state_->Fd);
 }
 
-bool TAlertLogWriter::Write(const std::string& message) {
+bool TAlertLogWriter::Write(const std::string& message) { return Write(std::vector<std::string>{message}); }
+
+bool TAlertLogWriter::Write(const std::vector<std::string>& messages) {
+    if (messages.empty()) return true;
     try {
         State& s = *state_;
         std::lock_guard lock(s.Mutex);
@@ -214,7 +217,10 @@ bool TAlertLogWriter::Write(const std::string& message) {
             s.File = file;
             if (s.Fd < 0) return false;
         }
-        if (WriteLine(s.Fd, "[" + LineStamp(now) + "] " + message)) return true;
+        const std::string stamp = "[" + LineStamp(now) + "] ";
+        std::string lines;
+        for (std::size_t i = 0; i < messages.size(); ++i) lines += (i ? "\n" : "") + stamp + messages[i];
+        if (WriteLine(s.Fd, lines)) return true;
         close(s.Fd);
         s.Fd = -1;
         return false;

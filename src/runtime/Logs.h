@@ -52,6 +52,9 @@ public:
     TAlertLogWriter(const TAlertLogWriter&) = delete;
     TAlertLogWriter& operator=(const TAlertLogWriter&) = delete;
     bool Write(const std::string& message);
+    // Several lines stamped alike and appended with one write: a runner that ended and started
+    // several jobs in one look at its slots writes their lines together.
+    bool Write(const std::vector<std::string>& messages);
 
 private:
     struct State;

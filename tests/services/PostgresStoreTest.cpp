@@ -106,6 +106,19 @@ TEST_F(PostgresStoreTest, PreparedStatementsKeepEachBindingsTypes) {
     EXPECT_TRUE(good.Step());
 }
 
+// Parameters are "?" (numbered in order) or "?N"; a question mark inside a quoted text or a quoted
+// name is no parameter, whatever follows it.
+TEST_F(PostgresStoreTest, OnlyQuestionMarksOutsideQuotesAreParameters) {
+    Database db(db_.Location());
+    Statement s(db, "SELECT 'a?b''?' AS \"x?\", ?2::text || ?1::text, ? || '?1', ?::text");
+    s.BindText("one").BindText("two");
+    ASSERT_TRUE(s.Step());
+    EXPECT_EQ(s.Text(0), "a?b'?");
+    EXPECT_EQ(s.Text(1), "twoone");
+    EXPECT_EQ(s.Text(2), "one?1");
+    EXPECT_EQ(s.Text(3), "two");
+}
+
 TEST_F(PostgresStoreTest, ATransactionCutByTheServerFailsAndTheNextOneWorks) {
     Database db(db_.Location());
     db.Exec("CREATE TABLE T (A INTEGER)");
