@@ -7,7 +7,6 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +57,7 @@ struct ModuleResult {
     std::string Failure;
     bool LeftBehind = false;
     bool LeaseLost = false;
+    std::string Run;  // the name of the run's result file, as the module process was given it
 };
 
 std::string TextOfException(std::exception_ptr failure) {
@@ -132,16 +132,67 @@ std::string SpareFileName(const std::string& folder, pid_t runner, long instance
     return folder + "/.spare-" + std::to_string(runner) + "-" + std::to_string(instance) + "-" + std::to_string(slot);
 }
 
-// The spares of runners that are gone (killed before they could remove theirs): one small file per
-// slot each, which would otherwise gather in the folder.
+// A slot's spare file holds the answer of the slot's last run: "KVA1", an FNV-1a checksum of the
+// framed answer (eight bytes, big-endian), then the framed answer, whose message names the run
+// (its result file's name). It is written over in place with one write per job, no file made,
+// renamed or removed: a longer earlier answer's tail lies beyond the frame, and a write cut short
+// (the process killed in the middle of it, the machine stopped) fails the checksum.
+constexpr char kSpareMagic[4] = {'K', 'V', 'A', '1'};
+
+std::uint64_t Checksum(const std::string& bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+std::string SpareRecord(const std::string& frame) {
+    std::string record(kSpareMagic, sizeof kSpareMagic);
+    const std::uint64_t sum = Checksum(frame);
+    for (int shift = 56; shift >= 0; shift -= 8) record += static_cast<char>((sum >> shift) & 0xff);
+    return record + frame;
+}
+
+// The message of the answer a file holds: a spare's record whose checksum holds, or (a result file
+// an earlier version of the runner named) a bare frame; none for anything else.
+std::optional<std::string> AnswerIn(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, kSpareMagic, 4) != 0) return UnframeAnswer(bytes);
+    auto message = UnframeAnswer(bytes.substr(12));
+    if (!message) return std::nullopt;
+    std::uint64_t sum = 0;
+    for (int i = 4; i < 12; ++i) sum = (sum << 8) | static_cast<unsigned char>(bytes[i]);
+    if (Checksum(FrameAnswer(*message)) != sum) return std::nullopt;
+    return message;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    if (in) bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The process id in a spare's name (".spare-<pid>-..."); 0 for another name.
+long SpareOwner(const std::string& name) {
+    if (name.rfind(".spare-", 0) != 0) return 0;
+    return std::strtol(name.c_str() + 7, nullptr, 10);
+}
+
+bool ProcessGone(long pid) { return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// The spares of runners that are gone (killed before they could remove theirs), which would
+// otherwise gather in the folder: one without an answer goes at once; one with an answer stays a
+// day, for the runner that takes its job over (it may be the answer of a run not yet recorded).
 void RemoveOrphanedSpares(const std::string& folder) {
     if (folder.empty()) return;
     std::error_code error;
+    const auto dayAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind(".spare-", 0) != 0) continue;
-        const long pid = std::strtol(name.c_str() + 7, nullptr, 10);
-        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlink(it->path().c_str());
+        if (!ProcessGone(SpareOwner(name))) continue;
+        std::error_code timeError;
+        const auto written = std::filesystem::last_write_time(it->path(), timeError);
+        if (!timeError && written > dayAgo && AnswerIn(ReadWhole(it->path().string()))) continue;
+        unlink(it->path().c_str());
     }
 }
 
@@ -251,29 +302,25 @@ std::optional<std::string> ReadFrame(int fd) {
         const bool leftBehind = !(collected < 0 && errno == ECHILD) && waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
         std::string answer;
         try {
-            answer = FrameAnswer(WriteVariant(
-                Variant::ArrayOf({Variant(ok), Variant(statusText), Variant(failure), Variant(leftBehind)})));
+            const std::string runName = std::filesystem::path(resultFile).filename().string();
+            answer = FrameAnswer(WriteVariant(Variant::ArrayOf(
+                {Variant(ok), Variant(statusText), Variant(failure), Variant(leftBehind), Variant(runName)})));
         } catch (...) {
             _exit(3);
         }
-        // Written under the slot's spare name and then named: a runner taking over finds the whole
-        // answer or none. The spare is the file of an earlier answer, written over and cut to
-        // length, so no file is made or removed per job: on a file system that keeps recently
-        // freed inodes aside, making and removing a file per job costs more than the job.
-        if (!resultFile.empty()) {
-            const bool spare = !spareFile.empty();
-            const std::string& written = spare ? spareFile : resultFile;
-            const int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (spare ? 0 : O_TRUNC), 0600);
+        // Kept in the slot's spare before it is sent: a runner taking the job over after this
+        // runner died finds it there (see SpareRecord).
+        if (!resultFile.empty() && !spareFile.empty()) {
+            const int fd = open(spareFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd >= 0) {
-                // Cut only when the old answer was longer: truncating costs a file system more
-                // than the write (most answers of a slot are of one length).
-                struct stat before{};
-                const bool longer = fstat(fd, &before) != 0 || before.st_size > static_cast<off_t>(answer.size());
-                const bool whole =
-                    WriteAll(fd, answer) && (!longer || ftruncate(fd, static_cast<off_t>(answer.size())) == 0);
+                const std::string record = SpareRecord(answer);
+                for (std::size_t done = 0; done < record.size();) {
+                    const ssize_t n = pwrite(fd, record.data() + done, record.size() - done, static_cast<off_t>(done));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) break;
+                    done += static_cast<std::size_t>(n);
+                }
                 close(fd);
-                if (!whole || (written != resultFile && rename(written.c_str(), resultFile.c_str()) != 0))
-                    unlink(written.c_str());
             }
         }
         if (!WriteAll(socket, answer)) _exit(4);
@@ -501,27 +548,42 @@ ModuleResult ResultOf(const std::string& message) {
     result.Status = reply[1].AsString();
     result.Failure = reply[2].AsString();
     if (reply.HighBound() - reply.LowBound() >= 3) result.LeftBehind = reply[3].AsBoolean();
+    if (reply.HighBound() - reply.LowBound() >= 4) result.Run = reply[4].AsString();
     return result;
 }
 
-// The answer a module process of an earlier claim of this run left before its runner stopped.
+// The answer a module process of an earlier claim of this run left before its runner stopped:
+// under the run's result name (a runner that kept it, or an earlier version of the runner), or
+// in a slot's spare. An answer that names another run counts for nothing.
 std::optional<ModuleResult> LeftResult(const std::string& folder, const JobClaim& claim, std::string* file) {
     if (folder.empty()) return std::nullopt;
     const int run = claim.Job.RunCount + 1;
+    std::vector<std::string> names;
     for (std::int64_t generation = claim.Generation - 1; generation > 0 && generation >= claim.Generation - 8;
-         --generation) {
-        const std::string path = ResultFile(folder, claim.Job.Number, run, generation);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        if (const auto message = UnframeAnswer(bytes.str())) {
-            try {
-                *file = path;
-                return ResultOf(*message);
-            } catch (const Exception&) {
-            }
+         --generation)
+        names.push_back(std::filesystem::path(ResultFile(folder, claim.Job.Number, run, generation)).filename().string());
+    const auto answerOf = [&](const std::string& path, const std::string* name) -> std::optional<ModuleResult> {
+        const auto message = AnswerIn(ReadWhole(path));
+        if (!message) return std::nullopt;
+        try {
+            ModuleResult result = ResultOf(*message);
+            // A file under a run's name: an answer that names no run is that run's (the runner's
+            // earlier version wrote none). A spare: only an answer naming one of the runs.
+            const bool ours = name ? result.Run.empty() || result.Run == *name
+                                   : std::find(names.begin(), names.end(), result.Run) != names.end();
+            if (!ours) return std::nullopt;
+            *file = path;
+            return result;
+        } catch (const Exception&) {
+            return std::nullopt;
         }
+    };
+    for (const std::string& name : names)
+        if (auto found = answerOf(folder + "/" + name, &name)) return found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (SpareOwner(it->path().filename().string()) == 0) continue;
+        if (auto found = answerOf(it->path().string(), nullptr)) return found;
     }
     return std::nullopt;
 }
@@ -1057,7 +1119,9 @@ bool JobRunner::Step(RunSlot& slot, bool readable, bool mayHaveEnded) {
 
 void JobRunner::Conclude(const JobClaim& claim, const RunOutcome& outcome, bool stopped, const PreparedRun& prep) {
     if (stopped) {
-        // The module was killed and collected: the claim goes back, and the job runs again.
+        // The module was killed and collected: the claim goes back, and the job runs again
+        // (unless its module had answered: then its answer is recorded).
+        KeepAnswer(prep);
         try {
             store_.Release(claim, Now());
         } catch (const std::exception& e) {
@@ -1102,7 +1166,7 @@ void JobRunner::ConcludeEnded(const std::vector<RunSlot*>& ended, int wanted) {
     }
     for (std::size_t i = 0; i < record.size(); ++i) {
         const RunSlot& slot = *record[i];
-        ForgetAnswer(slot.Claim, slot.Prep);
+        ForgetAnswer(slot.Prep);
         if (recorded[i])
             LogLater("job " + slot.Claim.Job.Number + (slot.Outcome.Ok ? " done: " : " failed: ") + slot.Outcome.Detail);
         else
@@ -1111,22 +1175,36 @@ void JobRunner::ConcludeEnded(const std::vector<RunSlot*>& ended, int wanted) {
     }
 }
 
-// A recorded (or refused) run's answer is not needed any more: its file becomes the slot's spare
-// again, and an answer an earlier claim left goes.
-void JobRunner::ForgetAnswer(const JobClaim& claim, const PreparedRun& prep) {
-    std::error_code ignored;
-    if (!options_.ResultFolder.empty()) {
-        const std::string own = ResultFile(options_.ResultFolder, claim.Job.Number, claim.Job.RunCount + 1, claim.Generation);
-        if (prep.SpareFile.empty() || rename(own.c_str(), prep.SpareFile.c_str()) != 0) std::filesystem::remove(own, ignored);
+// A recorded (or refused) run's answer is not needed any more. The slot's own answer stays in its
+// spare until the next job writes over it; an answer an earlier claim left goes, unless it is in
+// the spare of a runner still running (whose slot writes over it).
+void JobRunner::ForgetAnswer(const PreparedRun& prep) {
+    if (prep.LeftFile.empty()) return;
+    const long owner = SpareOwner(std::filesystem::path(prep.LeftFile).filename().string());
+    if (owner == 0 || ProcessGone(owner)) unlink(prep.LeftFile.c_str());
+}
+
+// A run whose module answered but whose outcome is not recorded (its module was stopped while
+// writing it, or the lease ended while the database was away): the answer leaves the slot's spare
+// for the run's result name, where the runner that takes the job over finds it, since the slot's
+// next job would write over the spare.
+void JobRunner::KeepAnswer(const PreparedRun& prep) {
+    if (prep.SpareFile.empty() || prep.ResultFile.empty()) return;
+    const auto message = AnswerIn(ReadWhole(prep.SpareFile));
+    if (!message) return;
+    try {
+        if (ResultOf(*message).Run != std::filesystem::path(prep.ResultFile).filename().string()) return;
+    } catch (const Exception&) {
+        return;
     }
-    if (!prep.LeftFile.empty()) std::filesystem::remove(prep.LeftFile, ignored);
+    rename(prep.SpareFile.c_str(), prep.ResultFile.c_str());
 }
 
 // Records the outcome while the claim is this runner's: a database that is busy or away for a
 // moment is tried again (the lease kept alive meanwhile), as a run that happened must not be run
 // again for want of its record.
 bool JobRunner::Record(const JobClaim& claim, const RunOutcome& outcome, const PreparedRun& prep) {
-    auto forget = [&] { ForgetAnswer(claim, prep); };
+    auto forget = [&] { ForgetAnswer(prep); };
     auto renewed = std::chrono::steady_clock::now() - Seconds(options_.HeartbeatEvery);
     double backoff = 0.05;
     for (;;) {
@@ -1157,6 +1235,7 @@ bool JobRunner::Record(const JobClaim& claim, const RunOutcome& outcome, const P
             // The claim lapses now; the answer stays in the result folder for the runner that
             // takes the job over.
             Log("job " + claim.Job.Number + ": the result was not recorded; the lease ended meanwhile");
+            KeepAnswer(prep);
             return false;
         }
     }

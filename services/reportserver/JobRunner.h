@@ -143,9 +143,10 @@ private:
     // Wanted: how many jobs to claim for the slots now free, with the record (0: none).
     void ConcludeEnded(const std::vector<RunSlot*>& ended, int wanted);
     std::vector<JobClaim> KeepFresh(std::vector<JobClaim> claims, std::chrono::steady_clock::time_point asked);
-    void ForgetAnswer(const JobClaim& claim, const PreparedRun& prep);
-    // Where a slot's module process writes its answer before giving it its name, and where the
-    // answer goes once recorded: the file is used again for the next job instead of being removed.
+    void ForgetAnswer(const PreparedRun& prep);
+    void KeepAnswer(const PreparedRun& prep);
+    // Where a slot's module process keeps the answer of its last run (written over by the next):
+    // no file is made, renamed or removed per job.
     std::string SpareFile(const RunSlot& slot) const;
 };
 

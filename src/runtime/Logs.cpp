@@ -175,6 +175,10 @@ struct TAlertLogWriter::State {
     std::string Base, Environment, File;
     double BaseAt = 0;  // seconds of the monotonic clock
     int Fd = -1;
+    // The open file's identity, taken when it was opened: while the file is held open its inode
+    // cannot be another file's, so one look at the name tells whether the name still leads to it.
+    dev_t Device = 0;
+    ino_t Inode = 0;
 };
 
 TAlertLogWriter::TAlertLogWriter(std::string name) : name_(std::move(name)), state_(std::make_unique<State>()) {}
@@ -206,9 +210,9 @@ bool TAlertLogWriter::Write(const std::vector<std::string>& messages) {
         const std::string file = AlertFileName(folder, name_, "D", now);
         // Removed or renamed (a log rotated away), or something else now at its name: lines go to
         // the file of that name again.
-        struct stat held{}, named{};
-        if (s.Fd >= 0 && (file != s.File || fstat(s.Fd, &held) != 0 || lstat(file.c_str(), &named) != 0 ||
-                          held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+        struct stat named{};
+        if (s.Fd >= 0 && (file != s.File || lstat(file.c_str(), &named) != 0 || named.st_ino != s.Inode ||
+                          named.st_dev != s.Device)) {
             close(s.Fd);
             s.Fd = -1;
         }
@@ -216,6 +220,11 @@ bool TAlertLogWriter::Write(const std::vector<std::string>& messages) {
             s.Fd = OpenLog(folder, file);
             s.File = file;
             if (s.Fd < 0) return false;
+            struct stat held{};
+            if (fstat(s.Fd, &held) == 0) {
+                s.Device = held.st_dev;
+                s.Inode = held.st_ino;
+            }
         }
         const std::string stamp = "[" + LineStamp(now) + "] ";
         std::string lines;

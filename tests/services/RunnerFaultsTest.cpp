@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -328,19 +329,91 @@ TEST_F(RunnerFaultsOnSqlite, TheAnswerOfARunWhoseRunnerDiedIsRecordedNotRunAgain
     EXPECT_FALSE(fs::exists(left));
 }
 
-// Answers are written under a spare name of their slot and then named, and a recorded answer goes
-// back to being the spare: the folder gathers no file per job, and each answer file is whole.
-// Spares left by runners that were killed are removed by the next runner; a live runner's are not.
+// A process id no process has (a child that ended and was collected).
+pid_t GonePid() {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    return gone;
+}
+
+// What a slot's module process keeps in its spare file: "KVA1", the FNV-1a checksum of the framed
+// answer (eight bytes, big-endian), the framed answer [ok, status, failure, left behind, run].
+std::string SpareBytes(const std::string& run, const std::string& status) {
+    const std::string message = WriteVariant(
+        Variant::ArrayOf({Variant(true), Variant(status), Variant(""), Variant(false), Variant(run)}));
+    const auto n = static_cast<std::uint32_t>(message.size());
+    std::string frame{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+    frame += message;
+    std::uint64_t sum = 14695981039346656037ull;
+    for (unsigned char c : frame) sum = (sum ^ c) * 1099511628211ull;
+    std::string bytes = "KVA1";
+    for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((sum >> shift) & 0xff);
+    return bytes + frame;
+}
+
+// A runner killed after its module answered leaves the answer in its slot's spare; the runner
+// that takes the job over records it instead of running the module again, and removes the dead
+// runner's spare. An answer cut short, one of another run or one of another job counts for
+// nothing: the module runs; a spare without a whole answer is removed, one with an answer kept.
+TEST_F(RunnerFaultsOnSqlite, AnAnswerInADeadRunnersSpareIsRecordedOnlyWhenItIsWholeAndOfThatRun) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& number, std::int64_t generation)> bytes;
+        bool recorded;
+        bool kept;  // the spare is left: an answer the next runner's start keeps, not used here
+    };
+    const auto run = [](const std::string& number, int n, std::int64_t generation) {
+        return number + "-" + std::to_string(n) + "-" + std::to_string(generation) + ".result";
+    };
+    const std::vector<Case> cases = {
+        {"whole, this run", [&](const std::string& no, std::int64_t g) { return SpareBytes(run(no, 1, g), "留下的答复"); }, true, false},
+        {"cut short", [&](const std::string& no, std::int64_t g) {
+             const std::string whole = SpareBytes(run(no, 1, g), "留下的答复");
+             return whole.substr(0, whole.size() - 3);
+         }, false, false},
+        {"a byte changed", [&](const std::string& no, std::int64_t g) {
+             std::string whole = SpareBytes(run(no, 1, g), "留下的答复");
+             whole[whole.size() - 2] ^= 1;
+             return whole;
+         }, false, false},
+        {"another run of the job", [&](const std::string& no, std::int64_t g) { return SpareBytes(run(no, 2, g), "留下的答复"); }, false, true},
+        {"another job", [&](const std::string&, std::int64_t g) { return SpareBytes(run("99999999", 1, g), "留下的答复"); }, false, true},
+    };
+    const fs::path folder = dir_ / "results";
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        fs::remove(dir_ / "starts.log");
+        fs::create_directories(folder);
+        const std::string number = Add(Request("ok"), now_);
+        const auto dead = store_->Claim("dead", now_, 10);
+        ASSERT_TRUE(dead);
+        const fs::path spare = folder / (".spare-" + std::to_string(GonePid()) + "-1-3");
+        std::ofstream(spare, std::ios::binary) << c.bytes(number, dead->Generation);
+        now_ += 20;
+        options_.ResultFolder = folder.string();
+        JobRunner runner(*store_, options_);
+        ASSERT_TRUE(runner.RunOne()) << c.what;
+        EXPECT_EQ(Job(number).Status, status::kDone) << c.what;
+        EXPECT_EQ(Job(number).RunCount, 1) << c.what;
+        EXPECT_EQ(Job(number).LastResult == "留下的答复", c.recorded) << c.what;
+        EXPECT_EQ(fs::exists(dir_ / "starts.log"), !c.recorded) << c.what << ": whether the module ran";
+        EXPECT_EQ(fs::exists(spare), c.kept) << c.what << ": whether the dead runner's spare is left";
+    }
+}
+
+// Each slot keeps the answer of its last run in one spare file, written over in place: the folder
+// gathers no file per job. Spares left by runners that were killed are removed by the next runner,
+// unless they hold an answer (the runner taking its job over may need it); a live runner's are not.
 TEST_F(RunnerFaultsOnSqlite, TheResultFolderKeepsOneSpareAnswerPerSlotAndNothingOnceTheRunnerEnds) {
     const fs::path folder = dir_ / "results";
     fs::create_directories(folder);
-    const pid_t gone = fork();
-    if (gone == 0) _exit(0);
-    ASSERT_GT(gone, 0);
-    waitpid(gone, nullptr, 0);
+    const pid_t gone = GonePid();
     const fs::path orphan = folder / (".spare-" + std::to_string(gone) + "-1-0");
+    const fs::path answered = folder / (".spare-" + std::to_string(gone) + "-1-1");
     const fs::path living = folder / (".spare-" + std::to_string(getppid()) + "-1-0");
     std::ofstream(orphan) << "old answer";
+    std::ofstream(answered, std::ios::binary) << SpareBytes("00000001-1-1.result", "done");
     std::ofstream(living) << "another runner's";
     std::vector<std::string> numbers;
     for (int i = 0; i < 6; ++i) numbers.push_back(Add(Request("ok"), now_));
@@ -354,6 +427,7 @@ TEST_F(RunnerFaultsOnSqlite, TheResultFolderKeepsOneSpareAnswerPerSlotAndNothing
     {
         JobRunner runner(*store_, options_);
         EXPECT_FALSE(fs::exists(orphan));
+        EXPECT_TRUE(fs::exists(answered));
         EXPECT_TRUE(fs::exists(living));
         EXPECT_EQ(runner.RunDue(), 6);
         for (const std::string& number : numbers) EXPECT_EQ(Job(number).Status, status::kDone) << number;
@@ -366,7 +440,7 @@ TEST_F(RunnerFaultsOnSqlite, TheResultFolderKeepsOneSpareAnswerPerSlotAndNothing
         EXPECT_GE(spares, 1);
         EXPECT_LE(spares, 2) << "one spare per slot";
     }
-    EXPECT_EQ(names(), std::set<std::string>{living.filename().string()});
+    EXPECT_EQ(names(), (std::set<std::string>{living.filename().string(), answered.filename().string()}));
 }
 
 // The claim's generation fences every write: a runner whose claim was taken over writes neither
