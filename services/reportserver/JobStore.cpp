@@ -430,43 +430,42 @@ FinishRows RowsOf(const RunOutcome& outcome, const std::string& runStatus) {
     return rows;
 }
 
-// The run's record in one statement on PostgreSQL: the fenced update, and the history and outbox
-// rows only from the row it changed, so a claim that is no longer the runner's writes nothing.
-// Each table's rows go in with one INSERT in their order (the identities number them so): the
-// CTEs of one statement run in no set order.
-// Several runs: each its own chain of CTEs (u0, h0, o0, u1, ...), the parameters in that order,
-// and one column per run telling whether it was recorded.
-std::string FinishChainSql(const FinishRows& rows, const std::string& n) {
-    const std::string u = "u" + n;
-    std::string sql = u + " AS (" + kFinishJobSql + " RETURNING JOB_NO)";
-    const auto values = [](std::size_t count, const char* row) {
-        std::string text;
-        for (std::size_t i = 0; i < count; ++i) text += (i ? ", (" : "(") + std::to_string(i) + ", " + row + ")";
-        return text;
-    };
-    sql += ", h" + n + " AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
-           "SELECT " + u + ".JOB_NO, v.A, v.S, v.R, v.D, v.O FROM " + u + ", (VALUES " +
-           values(rows.Events.size(), "?::float8, ?::bytea, ?::int, ?::bytea, ?::bytea") +
-           ") AS v (N, A, S, R, D, O) ORDER BY v.N)";
-    if (!rows.Notices.empty())
-        sql += ", o" + n + " AS (" + kOutboxInsert + "SELECT " + u +
-               ".JOB_NO, v.R, v.I, v.NA, v.MO, v.MA, v.CH, v.JS, v.D, v.O, v.C, v.ST, v.NT, v.LE FROM " + u + ", (VALUES " +
-               values(rows.Notices.size(), "?::int, ?::bytea, ?::bytea, ?::bytea, ?::bytea, ?::text, ?::text, ?::bytea, "
-                                           "?::bytea, ?::float8, ?::text, ?::float8, ?::bytea") +
-               ") AS v (N, R, I, NA, MO, MA, CH, JS, D, O, C, ST, NT, LE) ORDER BY v.N)";
-    return sql;
-}
-
-// Claim: more CTEs after the runs' chains, and the columns of their "c" to answer (joined to the
-// one row of the runs' flags, ordered by job number).
+// The records of several runs in one statement on PostgreSQL: one fenced update of their jobs,
+// and the history and outbox rows only of the jobs it changed, so a claim that is no longer the
+// runner's writes nothing for its run while the others are recorded. Each table's rows go in with
+// one INSERT in the runs' order (the identities number them so): the CTEs of one statement run in
+// no set order. One update, one INSERT a table for all the runs: a chain of CTEs for each run cost
+// the server more than the rows they wrote. Parameters: each run's values for its job (10), then
+// each run's history lines (5 each), then each run's notices (13 each). Answers one column per run
+// (R0, R1, ...) telling whether it was recorded.
 std::string FinishPgSql(const std::vector<FinishRows>& runs, const std::string& claim = std::string(),
                         const std::string& claimColumns = std::string()) {
-    std::string sql = "WITH ", flags;
+    std::string jobs, events, notices, flags;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::string n = std::to_string(i);
-        sql += (i ? ", " : "") + FinishChainSql(runs[i], n);
-        flags += (i ? ", " : "") + std::string("(SELECT COUNT(*) FROM u") + n + ") AS R" + n;
+        jobs += (i ? ", (" : "(") + n +
+                ", ?::bytea, ?::float8, ?::int, ?::float8, ?::float8, ?::bytea, ?::int, ?::bytea, ?::text, ?::bigint)";
+        for (std::size_t k = 0; k < runs[i].Events.size(); ++k)
+            events += (events.empty() ? "(" : ", (") + n + ", " + std::to_string(k) +
+                      ", ?::float8, ?::bytea, ?::int, ?::bytea, ?::bytea)";
+        for (std::size_t k = 0; k < runs[i].Notices.size(); ++k)
+            notices += (notices.empty() ? "(" : ", (") + n + ", " + std::to_string(k) +
+                       ", ?::int, ?::bytea, ?::bytea, ?::bytea, ?::bytea, ?::text, ?::text, ?::bytea, ?::bytea, ?::float8, "
+                       "?::text, ?::float8, ?::bytea)";
+        flags += (i ? ", " : "") + std::string("(SELECT COUNT(*) FROM u WHERE u.N = ") + n + ") AS R" + n;
     }
+    std::string sql =
+        "WITH v (N, ST, AT, RC, NOM, DUE, LR, OK, OUTS, J, G) AS (VALUES " + jobs +
+        "), u AS (UPDATE RS_JOB SET STATUS = v.ST, STATUS_AT = v.AT, RUN_COUNT = v.RC, NOMINAL = v.NOM, DUE_AT = v.DUE, "
+        "LEASE_OWNER = NULL, ATTEMPTS = 0, LAST_RESULT = v.LR, LAST_OK = v.OK, OUTPUTS = v.OUTS FROM v "
+        "WHERE RS_JOB.JOB_NO = v.J AND RS_JOB.CLAIM_GEN = v.G AND RS_JOB.STATUS = 'Running' RETURNING v.N, RS_JOB.JOB_NO)"
+        ", h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
+        "SELECT u.JOB_NO, e.A, e.S, e.R, e.D, e.O FROM u JOIN (VALUES " + events +
+        ") AS e (N, K, A, S, R, D, O) ON e.N = u.N ORDER BY e.N, e.K)";
+    if (!notices.empty())
+        sql += std::string(", o AS (") + kOutboxInsert +
+               "SELECT u.JOB_NO, w.R, w.I, w.NA, w.MO, w.MA, w.CH, w.JS, w.D, w.O, w.C, w.ST, w.NT, w.LE FROM u JOIN (VALUES " +
+               notices + ") AS w (N, K, R, I, NA, MO, MA, CH, JS, D, O, C, ST, NT, LE) ON w.N = u.N ORDER BY w.N, w.K)";
     if (claim.empty()) return sql + " SELECT " + flags;
     std::string columns;
     for (std::size_t at = 0, comma; at < claimColumns.size(); at = comma + 2) {
@@ -555,12 +554,12 @@ std::vector<bool> JobStore::FinishTogether(const std::vector<Ended>& runs, doubl
             claiming ? FinishPgSql(shapes, ", " + ClaimCtesPgSql(limit, static_cast<int>(parameters) + 1), kJobColumns.Sql())
                      : FinishPgSql(shapes);
         Statement s(*db_, sql);
-        for (const Run& r : all) {
-            bindJob(s, r);
+        for (const Run& r : all) bindJob(s, r);
+        for (const Run& r : all)
             for (const auto& event : r.Rows.Events)
                 s.Bind(now).Bind(event.Status).Bind(r.Number).Bind(event.Detail).Bind(JoinLines(event.Outputs));
+        for (const Run& r : all)
             for (const auto& notice : r.Rows.Notices) bindNotice(s, r, notice);
-        }
         if (claiming) s.Bind(now).Bind(now + lease).BindText(*owner).Bind(*owner);
         // The fence: a claim taken over (or a job cancelled) meanwhile writes nothing at all.
         if (!s.Step()) return recorded;
