@@ -12,8 +12,9 @@
 //                  a number missing there is answered from messages.ini;
 //   hostdata.ini   everything else the objects answer (sections documented in the file).
 //
-// Both files are UTF-8; the objects answer in code page 936 (DataFile). The files are read at the
-// first question and again after the folder changes. Counters are kept in memory only.
+// Both files are UTF-8; the objects answer in code page 936 (DataFile). Each is read at the first
+// question that needs it (a form that opens asks for system parameters, and for a message only
+// when it has one to show) and again after the folder changes. Counters are kept in memory only.
 #pragma once
 
 #include <map>
@@ -52,13 +53,15 @@ public:
 
 private:
     std::string folder_;
-    bool loaded_ = false;
+    bool messagesLoaded_ = false;
+    bool dataLoaded_ = false;
     DataFile messages_;
     DataFile language_;
     DataFile data_;
     std::map<std::pair<std::string, std::string>, int> counters_;
 
-    void EnsureLoaded();
+    void EnsureMessages();
+    void EnsureData();
 };
 
 }  // namespace znp::host

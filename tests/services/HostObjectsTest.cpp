@@ -165,6 +165,26 @@ TEST_F(HostObjectsTest, DataFilesThatAreNoRegularFilesReadAsMissing) {
     EXPECT_EQ(OleGet(manager, "ProductID"), Variant(1)) << "the default product";
 }
 
+// A form that opens asks for its system parameters and seldom for a message: the catalogue is
+// read at the first message asked for, and each file once until the folder is set again.
+TEST_F(HostObjectsTest, EachDataFileIsReadAtTheFirstQuestionThatNeedsIt) {
+    TempDir dir;
+    dir.Write("hostdata.ini", "[SysInfo]\nSys001=1\n");
+    OleSet(manager, "DataPath", dir.Path().string());
+    EXPECT_EQ(OleCall(OleCall(manager, "Com_Counter"), "GetSysInfo", {"C1"}).At(1, 0), Variant("1"));
+
+    dir.Write("messages.ini", "[E]\n000038=Too few parameters\n");
+    EXPECT_EQ(OleCall(manager, "GetMessage", {"E", "000038"}), Variant("Too few parameters"));
+    dir.Write("messages.ini", "[E]\n000038=Changed\n");
+    dir.Write("hostdata.ini", "[SysInfo]\nSys001=2\n");
+    EXPECT_EQ(OleCall(manager, "GetMessage", {"E", "000038"}), Variant("Too few parameters"));
+    EXPECT_EQ(OleCall(OleCall(manager, "Com_Counter"), "GetSysInfo", {"C1"}).At(1, 0), Variant("1"));
+
+    OleSet(manager, "DataPath", dir.Path().string());
+    EXPECT_EQ(OleCall(manager, "GetMessage", {"E", "000038"}), Variant("Changed"));
+    EXPECT_EQ(OleCall(OleCall(manager, "Com_Counter"), "GetSysInfo", {"C1"}).At(1, 0), Variant("2"));
+}
+
 TEST_F(HostObjectsTest, InstallationFolderComesFromTheEnvironment) {
     TempDir dir;
     dir.Write("hostdata.ini", "[Manager]\nProductID=9\n");
