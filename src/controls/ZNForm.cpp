@@ -112,8 +112,9 @@ void TZNForm::ApplyLangPacks(TComponent* target) {
     std::vector<std::string> names;
     for (const ClassInfo* c = &target->ClassType(); c && !TForm::StaticClass().InheritsFrom(*c); c = c->Parent())
         names.insert(names.begin(), c->Name());
+    const LanguageFolder folder = FindLanguageFolder(LangController->DesignType);
     for (const std::string& name : names) {
-        LangController->SetLangPackageName(name);
+        LangController->SetLangPackageNameIn(name, folder);
         std::error_code ec;
         if (LangController->LangFile().empty() || !std::filesystem::is_regular_file(LangController->LangFile(), ec))
             continue;
