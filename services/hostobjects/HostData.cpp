@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "InstallationDb.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include "platform/SystemInfo.h"
@@ -26,9 +27,28 @@ std::string HostData::FolderFromEnvironment() {
     return folder ? folder : "";
 }
 
+HostData::HostData(std::string folder) : folder_(std::move(folder)) {}
+
+HostData::~HostData() = default;
+
 void HostData::SetFolder(const std::string& folder) {
     folder_ = folder;
     messagesLoaded_ = dataLoaded_ = false;
+    ForgetInstallationDatabase();
+}
+
+storage::Database& HostData::InstallationDatabase(const std::string& path) {
+    if (!database_ || databasePath_ != path) {
+        database_.reset();
+        database_ = std::make_unique<storage::Database>(path);
+        databasePath_ = path;
+    }
+    return *database_;
+}
+
+void HostData::ForgetInstallationDatabase() {
+    database_.reset();
+    databasePath_.clear();
 }
 
 // Missing files leave the data empty: every question then gets its "not found" answer.

@@ -361,6 +361,26 @@ TEST_F(HostObjectsTest, ReportLookupsAnswerFromTheInstallationsData) {
     }
 }
 
+// The host objects keep their connection to the installation database between lookups; pointed
+// at another installation they answer from that one's database, and back again from the first.
+TEST_F(HostObjectsTest, LookupsFollowTheInstallationTheManagerIsPointedAt) {
+    TempDir first{"kvhostdb"}, second{"kvhostdb"};
+    for (const auto& [folder, orders] : {std::pair{&first, 40}, std::pair{&second, 12}}) {
+        fs::copy(DataDir() / "hostdata.ini", folder->Path() / "hostdata.ini");
+        storage::Database db((folder->Path() / "kvtr42.db").string());
+        repaircalls::GenerateDemoData(db, {orders, 7});
+    }
+    auto orders = [&] {
+        const Variant rows = Lookup("RMATA", "03", true, "", Variant::ArrayOf({"", ""}));
+        return rows.IsArray() ? rows.HighBound() + 1 : 0;
+    };
+    for (const auto& [folder, expected] : {std::pair{&first, 40}, std::pair{&second, 12}, std::pair{&first, 40}}) {
+        OleSet(manager, "DataPath", folder->Path().string());
+        EXPECT_EQ(orders(), expected) << folder->Path();
+        EXPECT_EQ(orders(), expected) << "asked again: " << folder->Path();
+    }
+}
+
 // With the installation database beside the data file, the report's lookups answer from its
 // repair-call tables: the generated orders, customers, staff and text sets.
 TEST_F(HostObjectsTest, ReportLookupsAnswerFromTheInstallationDatabaseWhenItHasTheTables) {
