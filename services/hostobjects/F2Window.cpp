@@ -83,7 +83,7 @@ Variant F2Window::Lookup(const Variant& request) {
     std::string filter = DbText(Element(request, 4));
     const Variant& params = Element(request, 2);
     std::vector<std::vector<std::string>> candidates;
-    if (auto rows = DatabaseRows(data_->Folder(), table, query, params)) {
+    if (auto rows = DatabaseRows(*data_, table, query, params)) {
         candidates = std::move(*rows);
     } else if (table == "CMSMS" && query == "01") {
         for (const TextSet& set : TextSets(data_->Data(), DbText(Element(params, 0))))

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "InstallationDb.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include "platform/SystemInfo.h"
@@ -26,23 +27,47 @@ std::string HostData::FolderFromEnvironment() {
     return folder ? folder : "";
 }
 
+HostData::HostData(std::string folder) : folder_(std::move(folder)) {}
+
+HostData::~HostData() = default;
+
 void HostData::SetFolder(const std::string& folder) {
     folder_ = folder;
-    loaded_ = false;
+    messagesLoaded_ = dataLoaded_ = false;
+    ForgetInstallationDatabase();
 }
 
-void HostData::EnsureLoaded() {
-    if (loaded_) return;
-    loaded_ = true;
+storage::Database& HostData::InstallationDatabase(const std::string& path) {
+    if (!database_ || databasePath_ != path) {
+        database_.reset();
+        database_ = std::make_unique<storage::Database>(path);
+        databasePath_ = path;
+    }
+    return *database_;
+}
+
+void HostData::ForgetInstallationDatabase() {
+    database_.reset();
+    databasePath_.clear();
+}
+
+// Missing files leave the data empty: every question then gets its "not found" answer.
+void HostData::EnsureMessages() {
+    if (messagesLoaded_) return;
+    messagesLoaded_ = true;
     namespace fs = std::filesystem;
-    // Missing files leave the data empty: every question then gets its "not found" answer.
     messages_.Load((fs::path(folder_) / "messages.ini").string());
     // The catalogue of the installation's interface language; a number it lacks is answered
     // from the simplified-Chinese one, which has them all.
     language_ = DataFile();
     const std::string code = LanguageCode(InterfaceCodePage(folder_));
     if (!code.empty()) language_.Load((fs::path(folder_) / ("messages." + code + ".ini")).string());
-    data_.Load((fs::path(folder_) / "hostdata.ini").string());
+}
+
+void HostData::EnsureData() {
+    if (dataLoaded_) return;
+    dataLoaded_ = true;
+    data_.Load((std::filesystem::path(folder_) / "hostdata.ini").string());
 }
 
 std::string HostData::InterfaceCodePage(const std::string& folder) {
@@ -60,12 +85,12 @@ std::string HostData::LanguageCode(const std::string& codePage) {
 }
 
 const DataFile& HostData::Data() {
-    EnsureLoaded();
+    EnsureData();
     return data_;
 }
 
 std::string HostData::Message(const std::string& type, const std::string& number) {
-    EnsureLoaded();
+    EnsureMessages();
     long wanted = NumberOf(number);
     if (wanted >= 0) {
         for (const DataFile* catalogue : {&language_, &messages_})
@@ -76,7 +101,7 @@ std::string HostData::Message(const std::string& type, const std::string& number
 }
 
 DataFile::Entries HostData::SysParams(const std::string& companyId) {
-    EnsureLoaded();
+    EnsureData();
     DataFile::Entries params = data_.Section("SysInfo");
     for (const auto& [key, value] : data_.Section("SysInfo." + companyId)) {
         bool replaced = false;

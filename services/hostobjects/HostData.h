@@ -12,16 +12,26 @@
 //                  a number missing there is answered from messages.ini;
 //   hostdata.ini   everything else the objects answer (sections documented in the file).
 //
-// Both files are UTF-8; the objects answer in code page 936 (DataFile). The files are read at the
-// first question and again after the folder changes. Counters are kept in memory only.
+// The installation database ("kvtr42.db" in the folder) answers the repair-call lookups when it
+// holds their tables (DatabaseRows): one connection, opened at the first such question and kept
+// until the folder changes, as a host keeps its connection instead of opening one per lookup.
+//
+// Both files are UTF-8; the objects answer in code page 936 (DataFile). Each is read at the first
+// question that needs it (a form that opens asks for system parameters, and for a message only
+// when it has one to show) and again after the folder changes. Counters are kept in memory only.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DataFile.h"
+
+namespace znp::storage {
+class Database;
+}
 
 namespace znp::host {
 
@@ -30,7 +40,10 @@ public:
     // The folder of ZNP_INSTALL, or "" when the variable is not set.
     static std::string FolderFromEnvironment();
 
-    explicit HostData(std::string folder) : folder_(std::move(folder)) {}
+    explicit HostData(std::string folder);
+    ~HostData();
+    HostData(const HostData&) = delete;
+    HostData& operator=(const HostData&) = delete;
 
     const std::string& Folder() const { return folder_; }
     void SetFolder(const std::string& folder);
@@ -49,16 +62,25 @@ public:
     int NextCounter(const std::string& name, const std::string& companyId);
     // hostdata.ini.
     const DataFile& Data();
+    // The connection to the database at Path, opened at the first call and kept while the folder
+    // and the path stay the same. Raises storage::EStorageError when it cannot be opened (and tries
+    // again at the next call); Forget closes it, for a caller that found it broken.
+    storage::Database& InstallationDatabase(const std::string& path);
+    void ForgetInstallationDatabase();
 
 private:
     std::string folder_;
-    bool loaded_ = false;
+    bool messagesLoaded_ = false;
+    bool dataLoaded_ = false;
     DataFile messages_;
     DataFile language_;
     DataFile data_;
     std::map<std::pair<std::string, std::string>, int> counters_;
+    std::string databasePath_;
+    std::unique_ptr<storage::Database> database_;
 
-    void EnsureLoaded();
+    void EnsureMessages();
+    void EnsureData();
 };
 
 }  // namespace znp::host

@@ -85,10 +85,11 @@ std::vector<std::vector<std::string>> LookupRows(const DataFile& data, const std
 // The text of an argument in the database's code page (Kvtr42C/Protocol.h).
 using protocol::DbText;
 // The rows of "RMATA"/"03", "COPMA"/"01", "CMSMK"/"01", "CMSMT"/"01" and "CMSMS"/"01" from the
-// repair-call tables of the installation database in Folder; nullopt when the database or its
-// tables are missing (the data file answers then). "CMSMS" with [kind, number] gives the
-// validator's row [number, line 1, line 2, line 3], with [kind] the F2 list.
-std::optional<std::vector<std::vector<std::string>>> DatabaseRows(const std::string& folder, const std::string& table,
+// repair-call tables of the installation database in Data's folder (Data's connection); nullopt
+// when the database or its tables are missing (the data file answers then). "CMSMS" with
+// [kind, number] gives the validator's row [number, line 1, line 2, line 3], with [kind] the F2
+// list.
+std::optional<std::vector<std::vector<std::string>>> DatabaseRows(HostData& data, const std::string& table,
                                                                   const std::string& query, const Variant& params);
 // A row as a zero-based variant array of texts.
 Variant RowVariant(const std::vector<std::string>& row);

@@ -34,8 +34,9 @@ void Collect(storage::Statement& statement, int columns, std::vector<std::vector
 
 }  // namespace
 
-std::optional<std::vector<std::vector<std::string>>> DatabaseRows(const std::string& folder, const std::string& table,
+std::optional<std::vector<std::vector<std::string>>> DatabaseRows(HostData& data, const std::string& table,
                                                                   const std::string& query, const Variant& params) {
+    const std::string& folder = data.Folder();
     const bool known = (table == "RMATA" && query == "03") || (table == "COPMA" && query == "01") ||
                        (table == "CMSMK" && query == "01") || (table == "CMSMT" && query == "01") ||
                        (table == "CMSMS" && query == "01");
@@ -43,7 +44,7 @@ std::optional<std::vector<std::vector<std::string>>> DatabaseRows(const std::str
     const std::string path = folder + "/kvtr42.db";
     if (access(path.c_str(), R_OK) != 0) return std::nullopt;
     try {
-        storage::Database db(path);
+        storage::Database& db = data.InstallationDatabase(path);
         if (!repaircalls::HasTables(db)) return std::nullopt;
         std::vector<std::vector<std::string>> rows;
         if (table == "RMATA") {
@@ -80,6 +81,8 @@ std::optional<std::vector<std::vector<std::string>>> DatabaseRows(const std::str
         }
         return rows;
     } catch (const storage::EStorageError&) {
+        // A connection that failed is not kept: the next question opens the database again.
+        data.ForgetInstallationDatabase();
         return std::nullopt;
     }
 }

@@ -100,7 +100,7 @@ bool Validator::Query(const std::string& table, const std::string& query, const 
     const bool textSetCheck = Same(table, "CMSMT") || (params.IsArray() && params.DimCount() == 1 &&
                                                         params.HighBound() - params.LowBound() >= 1);
     if ((Same(table, "CMSMT") || Same(table, "CMSMS")) && query == "01" && textSetCheck) {
-        if (auto rows = DatabaseRows(data_->Folder(), UpperCase(table), query, params)) {
+        if (auto rows = DatabaseRows(*data_, UpperCase(table), query, params)) {
             if (rows->empty()) return false;
             data = RowVariant(rows->front());
             return true;

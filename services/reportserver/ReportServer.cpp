@@ -12,10 +12,16 @@ namespace znp::report {
 
 using protocol::DbText;
 
-ReportServer::ReportServer() : store_(JobStore::Instance()) {
+ReportServer::ReportServer() {
     RegisterJobCalls();
     RegisterSchemeCalls();
     RegisterRequestCalls();
+}
+
+JobStore& ReportServer::Jobs() {
+    std::lock_guard lock(storeMutex_);
+    if (!store_) store_ = JobStore::Instance();
+    return *store_;
 }
 
 void ReportServer::RegisterJobCalls() {
@@ -25,7 +31,7 @@ void ReportServer::RegisterJobCalls() {
     Method("UpdateStatus1", 3, [this](std::vector<Variant>& args) { return UpdateStatus(args[0], args[1], args[2]); });
     Method("GetPower", 1, [this](std::vector<Variant>& args) { return Rights(args[0]); });
     Method("GetJob", 1, [this](std::vector<Variant>& args) { return Job(DbText(args[0])); });
-    Property("JobCount", [this] { return Variant(store_->Count()); });
+    Property("JobCount", [this] { return Variant(Jobs().Count()); });
 }
 
 Variant ReportServer::Queue(const Variant& package, const std::string& kind, const std::string& machine) {
@@ -51,10 +57,10 @@ Variant ReportServer::Queue(const Variant& package, const std::string& kind, con
         if (start > 0) dueAt = start;
     }
     try {
-        const std::string number = store_->Add(package, request, kind, machine, dueAt, now);
+        const std::string number = Jobs().Add(package, request, kind, machine, dueAt, now);
         // An idle runner of this machine takes a job that is due now at once, and sets its timer
         // to a job that is due later.
-        if (kind == "Q") WakeRunners(WakeFolderOf(store_->Path()));
+        if (kind == "Q") WakeRunners(WakeFolderOf(Jobs().Path()));
         lastError_.clear();
         return number;
     } catch (const Exception& e) {
@@ -68,7 +74,7 @@ Variant ReportServer::UpdateStatus(Variant& jobNo, const Variant& status, const 
     std::string number = DbText(jobNo);
     while (!number.empty() && number.back() == ' ') number.pop_back();
     while (!number.empty() && number.front() == ' ') number.erase(0, 1);
-    if (!store_->UpdateStatus(number, DbText(status), when, EpochNow())) {
+    if (!Jobs().UpdateStatus(number, DbText(status), when, EpochNow())) {
         lastError_ = "工作编号不存在: " + number;
         throw EOleError(lastError_);
     }
@@ -89,7 +95,7 @@ Variant ReportServer::Rights(const Variant& request) {
 }
 
 Variant ReportServer::Job(const std::string& jobNo) {
-    const auto job = store_->Get(jobNo);
+    const auto job = Jobs().Get(jobNo);
     return job ? job->ToRecord().ToVariant() : Variant();
 }
 

@@ -28,9 +28,16 @@
 //   WaitNotices(User, AfterId, Seconds) -> [NoticeRow..]  the notices above AfterId as soon as
 //                                         there is one; empty after Seconds (at most 30)
 // Job numbers are eight digits counting from 00000001.
+//
+// Creating the object opens no database: the job store is opened by the first call that needs it
+// (a request, a status, a job or the lists above), so that a form that only asks for its rights
+// and its schemes when it opens does not pay for it. A store that cannot be opened fails that call
+// (a request answers "ERROR" with the reason in ErrorDescript, the others raise) and is tried again
+// by the next; the schemes are kept apart (SchemeStore) and opened by the first scheme call.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,12 +54,17 @@ public:
     ReportServer();
 
 private:
-    std::shared_ptr<JobStore> store_;
+    std::mutex storeMutex_;
+    std::shared_ptr<JobStore> store_;  // set by the first Jobs()
     std::string lastError_;
     std::string schemeUser_;
     std::string schemeProgram_;
     bool schemesLoaded_ = false;
     std::string user_;  // the user this connection serves, once named
+
+    // The installation's job store, opened at the first call that needs it and then kept: the
+    // object stays with the database it first used. Raises when the store cannot be opened.
+    JobStore& Jobs();
 
     void RegisterRequestCalls();
     // Binds the connection to User on first use; raises EOleError for another user.

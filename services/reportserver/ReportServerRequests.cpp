@@ -158,7 +158,7 @@ void ReportServer::RequireUser(const std::string& user) {
 
 void ReportServer::RequireOwnJob(const std::string& number) {
     if (user_.empty()) throw EOleError("this connection has named no user yet");
-    const auto job = store_->Get(number);
+    const auto job = Jobs().Get(number);
     if (!job || job->UserId != user_) throw EOleError("no job " + number + " of " + user_);
 }
 
@@ -170,52 +170,52 @@ void ReportServer::RegisterRequestCalls() {
         if (limit < 0 || offset < 0) throw EOleError("the number of rows and the first row cannot be negative");
         std::vector<protocol::JobListRow> rows;
         const ServerLanguage language = LanguageOfCodePage(InstallationCodePage());
-        for (const auto& [job, submitted] : store_->ListOf(user_, std::min(limit, kMaxListRows), offset))
+        for (const auto& [job, submitted] : Jobs().ListOf(user_, std::min(limit, kMaxListRows), offset))
             rows.push_back(ListRow(job, submitted, language));
         return protocol::RowsToVariant(rows);
     });
     Method("JobCountOf", 1, [this](std::vector<Variant>& args) {
         RequireUser(DbText(args[0]));
-        return Variant(store_->CountOf(user_));
+        return Variant(Jobs().CountOf(user_));
     });
     Method("JobHistory", 1, [this](std::vector<Variant>& args) {
         const std::string number = DbText(args[0]);
         RequireOwnJob(number);
         std::vector<protocol::JobRunRow> rows;
-        for (const JobEvent& e : store_->History(number))
+        for (const JobEvent& e : Jobs().History(number))
             rows.push_back({LocalMomentText(e.At), e.Status, e.Run, e.Detail, e.Outputs});
         return protocol::RowsToVariant(rows);
     });
     Method("CancelJob", 1, [this](std::vector<Variant>& args) {
         const std::string number = DbText(args[0]);
         RequireOwnJob(number);
-        return Variant(store_->Cancel(number, EpochNow()));
+        return Variant(Jobs().Cancel(number, EpochNow()));
     });
     Method("RerunJob", 1, [this](std::vector<Variant>& args) {
         const std::string number = DbText(args[0]);
         RequireOwnJob(number);
         // Running a paused job again would let its schedule go on: resuming is asked for apart.
-        if (store_->Get(number)->Status == status::kPaused)
+        if (Jobs().Get(number)->Status == status::kPaused)
             return Variant("job " + number + " is paused; resume it first");
-        const std::string refused = store_->Rerun(number, EpochNow());
-        if (refused.empty()) WakeRunners(WakeFolderOf(store_->Path()));
+        const std::string refused = Jobs().Rerun(number, EpochNow());
+        if (refused.empty()) WakeRunners(WakeFolderOf(Jobs().Path()));
         return Variant(refused);
     });
     Method("PauseJob", 1, [this](std::vector<Variant>& args) {
         const std::string number = DbText(args[0]);
         RequireOwnJob(number);
-        return Variant(store_->Pause(number, EpochNow()));
+        return Variant(Jobs().Pause(number, EpochNow()));
     });
     Method("ResumeJob", 1, [this](std::vector<Variant>& args) {
         const std::string number = DbText(args[0]);
         RequireOwnJob(number);
-        const std::string refused = store_->Resume(number, EpochNow());
-        if (refused.empty()) WakeRunners(WakeFolderOf(store_->Path()));
+        const std::string refused = Jobs().Resume(number, EpochNow());
+        if (refused.empty()) WakeRunners(WakeFolderOf(Jobs().Path()));
         return Variant(refused);
     });
     Method("NewNotices", 1, [this](std::vector<Variant>& args) {
         RequireUser(DbText(args[0]));
-        return NoticeRows(store_->NoticesFor(user_));
+        return NoticeRows(Jobs().NoticesFor(user_));
     });
     // Answers as soon as the person has a notice newer than AfterId, or empty when Seconds pass
     // (at most kMaxNoticeWaitSeconds): a client hears of a finished run at once.
@@ -229,7 +229,7 @@ void ReportServer::RegisterRequestCalls() {
             throw EOleError("the last notice and the seconds to wait must be numbers");
         }
         if (!(afterId >= 0) || !(seconds >= 0)) throw EOleError("the last notice and the seconds to wait cannot be negative");
-        return NoticeRows(WaitForNotices(*store_, user_, static_cast<std::int64_t>(afterId), seconds));
+        return NoticeRows(WaitForNotices(Jobs(), user_, static_cast<std::int64_t>(afterId), seconds));
     });
     Method("MarkNoticeRead", 1, [this](std::vector<Variant>& args) {
         if (user_.empty()) throw EOleError("this connection has named no user yet");
@@ -242,7 +242,7 @@ void ReportServer::RegisterRequestCalls() {
         } catch (const std::exception&) {
             return Variant("no notice " + text);
         }
-        return Variant(store_->MarkNoticeRead(id, user_, EpochNow()));
+        return Variant(Jobs().MarkNoticeRead(id, user_, EpochNow()));
     });
 }
 

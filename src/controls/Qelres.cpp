@@ -1,6 +1,9 @@
 #include "controls/Qelres.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "controls/QelresPictures.h"
@@ -16,15 +19,27 @@ public:
         for (int i = 0; i < kShippedPictureCount; ++i) max = std::max(max, kShippedPictures[i].Id);
         return max;
     }
+    // The pictures are built in and never change: each is decoded the first time it is asked
+    // for (a form's selection panels and lookup buttons ask for the same few dozens of times).
     bool LoadBmp(TBitmap& bitmap, int index) const override {
-        for (int i = 0; i < kShippedPictureCount; ++i) {
-            const ShippedPicture& p = kShippedPictures[i];
-            if (p.Id != index) continue;
-            bitmap.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(p.Data), p.Size));
-            return true;
+        std::lock_guard lock(mutex_);
+        auto found = decoded_.find(index);
+        if (found == decoded_.end()) {
+            const ShippedPicture* shipped = nullptr;
+            for (int i = 0; i < kShippedPictureCount && !shipped; ++i)
+                if (kShippedPictures[i].Id == index) shipped = &kShippedPictures[i];
+            if (!shipped) return false;
+            auto picture = std::make_unique<TBitmap>();
+            picture->LoadFromBytes(std::string_view(reinterpret_cast<const char*>(shipped->Data), shipped->Size));
+            found = decoded_.emplace(index, std::move(picture)).first;
         }
-        return false;
+        bitmap.CopyImage(*found->second);
+        return true;
     }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::map<int, std::unique_ptr<const TBitmap>> decoded_;
 };
 
 std::shared_ptr<const TPictureLibrary>& Current() {

@@ -45,8 +45,12 @@ void TZNForm::FormCreate(TObject*) {
         if (english) {
             if (const PropInfo* font = component->ClassType().FindProperty("Font"); font && font->GetObject)
                 if (auto* f = dynamic_cast<TFont*>(font->GetObject(*component))) {
-                    f->SetCharset(134);
-                    f->SetName("Tahoma");
+                    // One change instead of two: a control passes each change of its font on to
+                    // every control below it that takes its parent's font.
+                    TFont tahoma(*f);
+                    tahoma.SetCharset(134);
+                    tahoma.SetName("Tahoma");
+                    f->Assign(tahoma);
                 }
         }
         AddDisabledImage(dynamic_cast<TControl*>(component));
@@ -56,10 +60,16 @@ void TZNForm::FormCreate(TObject*) {
 }
 
 void TZNForm::AddDisabledImage(TControl* button) {
-    if (auto* speed = dynamic_cast<TSpeedButton*>(button); speed && speed->NumGlyphs() == 1) {
-        if (::znp::AddDisabledImage(*speed->Glyph())) speed->SetNumGlyphs(2);
-    } else if (auto* bit = dynamic_cast<TBitBtn*>(button); bit && bit->NumGlyphs() == 1) {
-        if (::znp::AddDisabledImage(*bit->Glyph())) bit->SetNumGlyphs(2);
+    // Asked of every control of the form, most of which are no button: the class description's
+    // chain answers without the name comparisons of two failing dynamic_casts.
+    if (!button) return;
+    const ClassInfo& type = button->ClassType();
+    if (type.InheritsFrom(TSpeedButton::StaticClass())) {
+        auto* speed = static_cast<TSpeedButton*>(button);
+        if (speed->NumGlyphs() == 1 && ::znp::AddDisabledImage(*speed->Glyph())) speed->SetNumGlyphs(2);
+    } else if (type.InheritsFrom(TBitBtn::StaticClass())) {
+        auto* bit = static_cast<TBitBtn*>(button);
+        if (bit->NumGlyphs() == 1 && ::znp::AddDisabledImage(*bit->Glyph())) bit->SetNumGlyphs(2);
     }
 }
 
@@ -112,8 +122,9 @@ void TZNForm::ApplyLangPacks(TComponent* target) {
     std::vector<std::string> names;
     for (const ClassInfo* c = &target->ClassType(); c && !TForm::StaticClass().InheritsFrom(*c); c = c->Parent())
         names.insert(names.begin(), c->Name());
+    const LanguageFolder folder = FindLanguageFolder(LangController->DesignType);
     for (const std::string& name : names) {
-        LangController->SetLangPackageName(name);
+        LangController->SetLangPackageNameIn(name, folder);
         std::error_code ec;
         if (LangController->LangFile().empty() || !std::filesystem::is_regular_file(LangController->LangFile(), ec))
             continue;

@@ -258,7 +258,9 @@ void TLangReader::ReadComponent(TComponent* component) {
 void TLangReader::Walk(TComponent* component) {
     if (!component) return;
     const pugi::xml_node root = document_.document_element();
-    const bool form = dynamic_cast<TCustomForm*>(component) != nullptr;
+    // Asked of every component the pack walks (hundreds): the class description's chain answers
+    // it without the name comparisons of a failing dynamic_cast down a deep class tree.
+    const bool form = component->ClassType().InheritsFrom(TCustomForm::StaticClass());
     if (root && form) Read(component, root);
     if (!component->Name().empty() && !Excluded(component->Name()) && IsValidIdent(component->Name())) {
         if (const auto named = named_.find(component->Name()); named != named_.end()) {

@@ -13,33 +13,6 @@ namespace znp {
 
 namespace {
 
-struct LanguageFolder {
-    std::string dir;
-    std::string codePage;
-};
-
-LanguageFolder FindLanguageFolder(TDesignType designType) {
-    std::string installPath, uiCodePage;
-    if (designType == TDesignType::dtServer) {
-        TTrovaneIniS settings;
-        installPath = settings.InstallPath();
-        uiCodePage = settings.UICodePage();
-    } else {
-        TTrovaneIniC settings;
-        installPath = settings.InstallPath();
-        uiCodePage = settings.UICodePage();
-    }
-    TStringList codes;
-    codes.SetText("936=CHS\r\n950=CHT\r\n437=ENG");
-    const std::string code = codes.Values(uiCodePage);
-    // Without an installation there is no language folder (not one below the working folder).
-    if (code.empty() || uiCodePage.empty() || installPath.empty()) return {};
-    const std::string folder = installPath + "MultiLanguage/" + code + "/";
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) return {};
-    return {folder, uiCodePage};
-}
-
 // The code page an XML declaration names ("" for UTF-8 or none); raises for one we cannot read.
 std::string DeclaredCodePage(const std::string& text) {
     if (text.compare(0, 5, "<?xml") != 0) return "";
@@ -74,8 +47,30 @@ void ConvertAttributes(pugi::xml_node node, const std::string& codePage) {
 
 }  // namespace
 
-std::string LanguageDir(TDesignType designType) { return FindLanguageFolder(designType).dir; }
-std::string LanguageCodePage(TDesignType designType) { return FindLanguageFolder(designType).codePage; }
+LanguageFolder FindLanguageFolder(TDesignType designType) {
+    std::string installPath, uiCodePage;
+    if (designType == TDesignType::dtServer) {
+        TTrovaneIniS settings;
+        installPath = settings.InstallPath();
+        uiCodePage = settings.UICodePage();
+    } else {
+        TTrovaneIniC settings;
+        installPath = settings.InstallPath();
+        uiCodePage = settings.UICodePage();
+    }
+    TStringList codes;
+    codes.SetText("936=CHS\r\n950=CHT\r\n437=ENG");
+    const std::string code = codes.Values(uiCodePage);
+    // Without an installation there is no language folder (not one below the working folder).
+    if (code.empty() || uiCodePage.empty() || installPath.empty()) return {};
+    const std::string folder = installPath + "MultiLanguage/" + code + "/";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return {};
+    return {folder, uiCodePage};
+}
+
+std::string LanguageDir(TDesignType designType) { return FindLanguageFolder(designType).Dir; }
+std::string LanguageCodePage(TDesignType designType) { return FindLanguageFolder(designType).CodePage; }
 
 void LoadLangPack(const std::string& file, const std::string& codePage, pugi::xml_document& doc,
                   std::vector<std::string>* notes) {
@@ -111,11 +106,11 @@ std::string ReadLangText(TDesignType designType, const std::string& section, con
                          const std::string& defaultText) {
     try {
         const LanguageFolder folder = FindLanguageFolder(designType);
-        const std::string file = folder.dir + section + ".Lng";
+        const std::string file = folder.Dir + section + ".Lng";
         std::error_code ec;
         if (section.empty() || !std::filesystem::is_regular_file(file, ec)) return defaultText;
         pugi::xml_document doc;
-        LoadLangPack(file, folder.codePage, doc);
+        LoadLangPack(file, folder.CodePage, doc);
         const pugi::xml_node root = doc.document_element();
         if (!root) return defaultText;
         char query[512];
@@ -233,9 +228,13 @@ const ClassInfo& TZnLangController::StaticClass() {
 
 void TZnLangController::SetLangPackageName(const std::string& value) {
     if (value == langPackageName_) return;
+    SetLangPackageNameIn(value, FindLanguageFolder(DesignType));
+}
+
+void TZnLangController::SetLangPackageNameIn(const std::string& value, const LanguageFolder& folder) {
+    if (value == langPackageName_) return;
     langPackageName_ = value;
-    const LanguageFolder folder = FindLanguageFolder(DesignType);
-    SetLangFile(folder.dir + value + ".Lng", folder.codePage);
+    SetLangFile(folder.Dir + value + ".Lng", folder.CodePage);
 }
 
 }  // namespace znp

@@ -45,7 +45,12 @@ using TLoadComponentEvent = TEvent<TObject*, TComponent*, TLangNode>;
 
 // The language folder of an installation side: InstallPath + "MultiLanguage/" + the code of the
 // user-interface code page ("936" CHS, "950" CHT, "437" ENG) + "/"; empty when the code page has
-// no code or the folder does not exist.
+// no code or the folder does not exist. Found from the installation's settings at every call.
+struct LanguageFolder {
+    std::string Dir;
+    std::string CodePage;  // the user-interface code page its packs' texts are turned into
+};
+LanguageFolder FindLanguageFolder(TDesignType designType);
 std::string LanguageDir(TDesignType designType);
 // The user-interface code page that goes with LanguageDir (the one its packs' texts are turned
 // into); empty when there is no language folder.
@@ -121,6 +126,9 @@ public:
     const std::string& LangPackageName() const { return langPackageName_; }
     // A different name points the controller at that pack's file; a changed file deactivates it.
     void SetLangPackageName(const std::string& value);
+    // The same in a language folder the caller has found already: a form applies the packs of
+    // each of its classes in turn, from one reading of the settings.
+    void SetLangPackageNameIn(const std::string& value, const LanguageFolder& folder);
 
 private:
     std::string langPackageName_;

@@ -36,6 +36,23 @@ TEST(Qelres, ANumberWithoutPictureLeavesTheBitmapAlone) {
     }
 }
 
+// Every load gives the library's picture, whatever was drawn on the copy an earlier load gave;
+// what the bitmap says about its transparency stays its own, as when it is loaded from a file.
+TEST(Qelres, EveryLoadGivesThePictureAndLeavesTheBitmapsTransparencyAlone) {
+    TBitmap drawnOn, fresh, again;
+    ASSERT_TRUE(LoadBmp(drawnOn, 8));
+    drawnOn.SetPixel(0, 0, clRed);
+    again.Transparent = true;
+    again.SetTransparentColor(clBlue);
+    ASSERT_TRUE(LoadBmp(fresh, 8));
+    ASSERT_TRUE(LoadBmp(again, 8));
+    EXPECT_NE(clRed, fresh.Pixel(0, 0));
+    EXPECT_TRUE(fresh.SamePixels(again));
+    EXPECT_TRUE(again.Transparent);
+    EXPECT_EQ(clBlue, again.TransparentColor());
+    EXPECT_EQ(0x008080, fresh.TransparentColor());
+}
+
 TEST(Qelres, BuiltInPicturesAreTheShippedFiles) {
     const auto folder = znp::test::SourceDir() / "data" / "pictures";
     int files = 0;

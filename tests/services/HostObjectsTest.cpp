@@ -165,6 +165,26 @@ TEST_F(HostObjectsTest, DataFilesThatAreNoRegularFilesReadAsMissing) {
     EXPECT_EQ(OleGet(manager, "ProductID"), Variant(1)) << "the default product";
 }
 
+// A form that opens asks for its system parameters and seldom for a message: the catalogue is
+// read at the first message asked for, and each file once until the folder is set again.
+TEST_F(HostObjectsTest, EachDataFileIsReadAtTheFirstQuestionThatNeedsIt) {
+    TempDir dir;
+    dir.Write("hostdata.ini", "[SysInfo]\nSys001=1\n");
+    OleSet(manager, "DataPath", dir.Path().string());
+    EXPECT_EQ(OleCall(OleCall(manager, "Com_Counter"), "GetSysInfo", {"C1"}).At(1, 0), Variant("1"));
+
+    dir.Write("messages.ini", "[E]\n000038=Too few parameters\n");
+    EXPECT_EQ(OleCall(manager, "GetMessage", {"E", "000038"}), Variant("Too few parameters"));
+    dir.Write("messages.ini", "[E]\n000038=Changed\n");
+    dir.Write("hostdata.ini", "[SysInfo]\nSys001=2\n");
+    EXPECT_EQ(OleCall(manager, "GetMessage", {"E", "000038"}), Variant("Too few parameters"));
+    EXPECT_EQ(OleCall(OleCall(manager, "Com_Counter"), "GetSysInfo", {"C1"}).At(1, 0), Variant("1"));
+
+    OleSet(manager, "DataPath", dir.Path().string());
+    EXPECT_EQ(OleCall(manager, "GetMessage", {"E", "000038"}), Variant("Changed"));
+    EXPECT_EQ(OleCall(OleCall(manager, "Com_Counter"), "GetSysInfo", {"C1"}).At(1, 0), Variant("2"));
+}
+
 TEST_F(HostObjectsTest, InstallationFolderComesFromTheEnvironment) {
     TempDir dir;
     dir.Write("hostdata.ini", "[Manager]\nProductID=9\n");
@@ -338,6 +358,26 @@ TEST_F(HostObjectsTest, ReportLookupsAnswerFromTheInstallationsData) {
     for (const Variant& params : {Variant::ArrayOf({"1", "S01"}), Variant::ArrayOf({"1"}), Variant("F01")}) {
         std::vector<Variant> missing{"CMSMS", "01", "DB", params, Variant()};
         EXPECT_EQ(OleCall(validator, "CheckValue", missing), Variant(false));
+    }
+}
+
+// The host objects keep their connection to the installation database between lookups; pointed
+// at another installation they answer from that one's database, and back again from the first.
+TEST_F(HostObjectsTest, LookupsFollowTheInstallationTheManagerIsPointedAt) {
+    TempDir first{"kvhostdb"}, second{"kvhostdb"};
+    for (const auto& [folder, orders] : {std::pair{&first, 40}, std::pair{&second, 12}}) {
+        fs::copy(DataDir() / "hostdata.ini", folder->Path() / "hostdata.ini");
+        storage::Database db((folder->Path() / "kvtr42.db").string());
+        repaircalls::GenerateDemoData(db, {orders, 7});
+    }
+    auto orders = [&] {
+        const Variant rows = Lookup("RMATA", "03", true, "", Variant::ArrayOf({"", ""}));
+        return rows.IsArray() ? rows.HighBound() + 1 : 0;
+    };
+    for (const auto& [folder, expected] : {std::pair{&first, 40}, std::pair{&second, 12}, std::pair{&first, 40}}) {
+        OleSet(manager, "DataPath", folder->Path().string());
+        EXPECT_EQ(orders(), expected) << folder->Path();
+        EXPECT_EQ(orders(), expected) << "asked again: " << folder->Path();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Kvtr42C/Exception.h"
 #include "Kvtr42C/Protocol.h"
+#include "fixture/FormFixture.h"
 #include "platform/ClassRegistry.h"
 #include "services/ServiceTestSupport.h"
 
@@ -158,6 +159,38 @@ TEST_F(ReportServerTest, DeleteAndRenameAnswerEmptyOrTheReason) {
     EXPECT_FALSE(remove("two").empty());
     EXPECT_EQ(Schemes("ren-u1"), (Rows{{"One", "1"}}));
     EXPECT_THROW(OleCall(server, "DeleteConTable", {Variant::ArrayOf({"One"})}), EOleError);
+}
+
+// A form that opens asks the server for its rights and its schemes only: creating the object opens
+// no database, and the job store is opened by the first call that needs it. A store that cannot be
+// opened is that call's answer (a request's "ERROR" with the reason, a raise for the others), and
+// the next call tries again.
+TEST_F(ReportServerTest, TheJobStoreIsOpenedByTheFirstCallThatNeedsIt) {
+    const TempDir install;
+    const ScopedEnv where("ZNP_INSTALL", install.Path().string());
+    const fs::path database = install.Path() / "kvtr42.db";
+    // A folder where the database file should be: no database can be opened there.
+    fs::create_directory(database);
+
+    Variant fresh;
+    ASSERT_NO_THROW(fresh = CreateOleObject("ReportCounterS.dmReportCounter"));
+    EXPECT_EQ(VarToStr(OleCall(fresh, "GetPower", {Variant::ArrayOf({"DB", "U1", "KVTR42", ""})})[1]), "U1,Y,Y,YYYYYYYY,,");
+
+    EXPECT_EQ(OleCall(fresh, "Request", {Package("KVTR42")}), Variant("ERROR"));
+    const std::string reason = VarToStr(OleCall(fresh, "ErrorDescript"));
+    EXPECT_NE(reason.find("报表请求无法保存"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("kvtr42.db"), std::string::npos) << "the reason names the database: " << reason;
+    EXPECT_THROW(OleCall(fresh, "GetJob", {"00000001"}), EOleError);
+    EXPECT_THROW(OleCall(fresh, "JobCount"), EOleError);
+
+    fs::remove(database);
+    Variant created = CreateOleObject("ReportCounterS.dmReportCounter");
+    EXPECT_FALSE(fs::exists(database)) << "creating the server opened the database";
+
+    const Variant job = OleCall(fresh, "Request", {Package("KVTR42")});
+    ASSERT_TRUE(IsJobNumber(job)) << VarToStr(OleCall(fresh, "ErrorDescript"));
+    EXPECT_TRUE(fs::is_regular_file(database));
+    EXPECT_EQ(OleCall(created, "GetJob", {job})[0], job);
 }
 
 // Schemes live in the installation's database: a later server of the same installation (here: the

@@ -8,8 +8,7 @@
 
 namespace znp {
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool SameTextOfEqualLength(std::string_view a, std::string_view b) {
     // Names are ASCII, and most pairs differ at once: ASCII letters are folded here without a
     // call; from the first byte outside ASCII on the C library compares as it always did.
     for (size_t i = 0; i < a.size(); ++i) {

@@ -66,7 +66,14 @@ struct FieldInfo {
     std::function<bool(TObject&, TComponent*)> Bind;
 };
 
-bool SameText(std::string_view a, std::string_view b);
+// Names compared as the component model compares them: ASCII letters without regard to case, the
+// rest of a name from its first byte outside ASCII as the C library compares it. Names of another
+// length never match, and most names a lookup passes over differ in length: that test is made
+// where the names are compared, the letters by the call.
+bool SameTextOfEqualLength(std::string_view a, std::string_view b);
+inline bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && SameTextOfEqualLength(a, b);
+}
 
 // Converts a scalar C++ value to and from a variant for property access.
 template <class T, class = void>

@@ -144,9 +144,14 @@ std::string TStringList::Names(int index) const {
 }
 
 int TStringList::IndexOfName(std::string_view name) const {
+    // An entry's name ends at its first '=': no name with a '=' in it is found, and an entry is
+    // that name only when a '=' stands right after as many bytes (its name part then has none, as
+    // the name has none). Lists of a form's settings are searched once for each entry set.
+    if (name.find('=') != std::string_view::npos) return -1;
+    const size_t size = name.size();
     for (int i = 0; i < Count(); ++i) {
-        auto eq = items_[i].find('=');
-        if (eq != std::string::npos && SameText(std::string_view(items_[i]).substr(0, eq), name)) return i;
+        const std::string& item = items_[i];
+        if (item.size() > size && item[size] == '=' && SameText(std::string_view(item).substr(0, size), name)) return i;
     }
     return -1;
 }

@@ -95,6 +95,14 @@ void TBitmap::Assign(const TPersistent& source) {
     Changed();
 }
 
+void TBitmap::CopyImage(const TBitmap& source) {
+    if (&source == this) return;
+    width_ = source.width_;
+    height_ = source.height_;
+    pixels_ = source.pixels_;
+    Changed();
+}
+
 // --- BMP format ------------------------------------------------------------------------------
 
 namespace {

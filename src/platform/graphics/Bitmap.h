@@ -61,6 +61,9 @@ public:
     void SaveToFile(const std::string& fileName) const;
 
     void Assign(const TPersistent& source) override;
+    // The size and the pixels of Source, as loading its file would give them: the transparency
+    // settings stay this bitmap's own.
+    void CopyImage(const TBitmap& source);
     bool SamePixels(const TBitmap& other) const {
         return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
     }
