@@ -120,13 +120,25 @@ bool ReportIndex::InMemory() {
 }
 
 // A worker scanning or rendering holds the lock for milliseconds: the loop does not wait for it.
-std::shared_ptr<const std::string> ReportIndex::QuickListPage() {
+// The other event loop holds it for a microsecond or two, answering from memory as well: the loop
+// tries again for about that long, as giving up at once sent a good part of the requests of two
+// loops to the workers (a hand-off and back) for nothing but each other.
+std::unique_lock<std::mutex> ReportIndex::QuickLock() {
     std::unique_lock lock(mutex_, std::try_to_lock);
+    for (int tries = 0; !lock && tries < 200; ++tries) {
+        __builtin_ia32_pause();
+        lock.try_lock();
+    }
+    return lock;
+}
+
+std::shared_ptr<const std::string> ReportIndex::QuickListPage() {
+    const auto lock = QuickLock();
     return lock && InMemory() ? page_ : nullptr;
 }
 
 std::shared_ptr<const std::string> ReportIndex::QuickCached(const std::string& name) {
-    std::unique_lock lock(mutex_, std::try_to_lock);
+    const auto lock = QuickLock();
     if (!lock || !InMemory()) return nullptr;
     auto it = bodies_.find(name);
     return it == bodies_.end() ? nullptr : it->second;

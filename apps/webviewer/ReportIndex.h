@@ -63,6 +63,7 @@ private:
     void Refresh();  // under mutex_
     void Drain();    // the events queued so far
     bool InMemory();  // drained, and nothing that needs a scan
+    std::unique_lock<std::mutex> QuickLock();  // the lock, unless another holds it for long
     void Watch();
     void Scan();
     void Update(const std::string& file);
