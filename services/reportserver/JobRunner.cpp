@@ -237,9 +237,9 @@ std::optional<std::string> ReadFrame(int fd) {
         std::string modulePath, resultFile, spareFile;
         Variant params;
         try {
-            const Variant job = ReadVariant(*request);
+            Variant job = ReadVariant(*request);
             modulePath = job[0].AsString();
-            params = job[1];
+            params = std::move(job[1]);
             resultFile = job[2].AsString();
             spareFile = job[3].AsString();
         } catch (...) {
@@ -608,20 +608,39 @@ std::string FindModule(const std::string& programId, std::vector<std::string> fo
 // installation's client settings decide (the language its users work in).
 std::string InterfaceCodePage() { return InstallationCodePage(); }
 
-Variant ModuleParams(const protocol::ConditionPackage& request, const Variant& values, const std::string& jobNo,
-                     int run, const std::string& codePage) {
+// Built by moving: the condition values are the bulk of a job's parameters, and copying them
+// (an array of arrays) twice a job showed in a runner's profile.
+Variant ModuleParams(const protocol::ConditionPackage& request, Variant values, const std::string& jobNo, int run,
+                     const std::string& codePage) {
     char reportNo[16];
     std::snprintf(reportNo, sizeof reportNo, "%04d", run % 10000);
     const std::string reportNumber = jobNo.substr(0, 8) + reportNo;
     const std::string kind = UpperCase(request.Env.ProgramKind);
     const int productCode = 3;
-    if (kind == "B")
-        return Variant::ArrayOf({Variant(jobNo), Variant(request.Env.CompanyId), Variant(request.Env.UserId), values,
-                                 Variant(request.Env.DbName), Variant(reportNumber), Variant(productCode)});
-    return Variant::ArrayOf({Variant(jobNo), Variant(request.Env.FormatCode), Variant(request.Env.CompanyId),
-                             Variant(request.Env.UserId), Variant(request.Env.DbName), values, Variant(1),
-                             Variant(kind), Variant(reportNumber), Variant(productCode), Variant(1),
-                             Variant(codePage)});
+    std::vector<Variant> items;
+    items.reserve(12);
+    items.emplace_back(jobNo);
+    if (kind == "B") {
+        items.emplace_back(request.Env.CompanyId);
+        items.emplace_back(request.Env.UserId);
+        items.push_back(std::move(values));
+        items.emplace_back(request.Env.DbName);
+        items.emplace_back(reportNumber);
+        items.emplace_back(productCode);
+        return Variant::ArrayOf(std::move(items));
+    }
+    items.emplace_back(request.Env.FormatCode);
+    items.emplace_back(request.Env.CompanyId);
+    items.emplace_back(request.Env.UserId);
+    items.emplace_back(request.Env.DbName);
+    items.push_back(std::move(values));
+    items.emplace_back(1);
+    items.emplace_back(kind);
+    items.emplace_back(reportNumber);
+    items.emplace_back(productCode);
+    items.emplace_back(1);
+    items.emplace_back(codePage);
+    return Variant::ArrayOf(std::move(items));
 }
 
 }  // namespace
@@ -724,7 +743,7 @@ PreparedRun JobRunner::Prepare(const JobClaim& claim) {
         codePage_ = InterfaceCodePage();
         codePageAt_ = looked;
     }
-    prep.Params = ModuleParams(request, values, job.Number, job.RunCount + 1, codePage_);
+    prep.Params = ModuleParams(request, std::move(values), job.Number, job.RunCount + 1, codePage_);
     if (!options_.ResultFolder.empty()) {
         std::error_code error;
         if (!resultFolderMade_) resultFolderMade_ = std::filesystem::create_directories(options_.ResultFolder, error) || !error;
@@ -986,8 +1005,13 @@ bool JobRunner::Start(RunSlot& slot, const JobClaim& claim, SteadyClock::time_po
     // The slot's module process takes the job; one that has ended since its last job (or cannot
     // take it) is replaced once.
     if (!slot.Prep.ResultFile.empty()) slot.Prep.SpareFile = SpareFile(slot);
-    const std::string frame = FrameAnswer(WriteVariant(Variant::ArrayOf(
-        {Variant(slot.Prep.ModulePath), slot.Prep.Params, Variant(slot.Prep.ResultFile), Variant(slot.Prep.SpareFile)})));
+    std::vector<Variant> request;
+    request.reserve(4);
+    request.emplace_back(slot.Prep.ModulePath);
+    request.push_back(std::move(slot.Prep.Params));  // sent once; not needed after
+    request.emplace_back(slot.Prep.ResultFile);
+    request.emplace_back(slot.Prep.SpareFile);
+    const std::string frame = FrameAnswer(WriteVariant(Variant::ArrayOf(std::move(request))));
     std::string refused;
     for (int attempt = 0; attempt < 2; ++attempt) {
         // A process that answered a moment ago is not asked again whether it has ended (a look
