@@ -210,7 +210,7 @@ void ReportViewer::Routes() {
             const std::string target(request.Target);
             std::string table;
             {
-                std::lock_guard<std::mutex> lock(quickMutex_);
+                std::shared_lock lock(quickMutex_);
                 auto it = quickTables_.find(target);
                 if (it != quickTables_.end()) table = it->second;
             }
@@ -221,7 +221,7 @@ void ReportViewer::Routes() {
                 const SiteTexts* texts = nullptr;
                 table = ReportOf(std::multimap<std::string, std::string>(params.begin(), params.end()), failure, texts);
                 if (table.empty()) return false;
-                std::lock_guard<std::mutex> lock(quickMutex_);
+                std::unique_lock lock(quickMutex_);
                 if (quickTables_.size() >= 4096) quickTables_.clear();
                 quickTables_.emplace(target, table);
             }

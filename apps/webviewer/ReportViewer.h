@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -121,7 +122,9 @@ private:
     };
     std::map<std::string, std::shared_ptr<const LineIndex>> lineIndexes_;
     // The report each address answered quickly named (its query checked), by the address as sent.
-    std::mutex quickMutex_;
+    // Read by both event loops for every report asked for, written when an address is new: the
+    // loops read side by side instead of taking turns.
+    std::shared_mutex quickMutex_;
     std::unordered_map<std::string, std::string> quickTables_;
     // The job list pages built at the store's change mark JobPagesMark, by user and query.
     std::int64_t jobPagesMark_ = -1;
