@@ -247,4 +247,12 @@ TEST_F(LogsTest, AKeptOpenLogWritesWhereEveryCallWouldAndFollowsTheFileAway) {
     ASSERT_TRUE(log.Write("a new day"));
     EXPECT_EQ(ReadTextFile(LogFile("Alert_ReportRunner_20240106.log")), "[2024/01/06 06:00:00:000] a new day\n");
     EXPECT_FALSE(FileExists(file)) << "nothing more went to the old day's name";
+
+    // Several lines at once: each a whole line of its own with the same stamp; none is no write.
+    ASSERT_TRUE(log.Write(std::vector<std::string>{"job 1 started", "job 1 done: ok", "job 2 started"}));
+    ASSERT_TRUE(log.Write(std::vector<std::string>{}));
+    EXPECT_EQ(Lines(ReadTextFile(LogFile("Alert_ReportRunner_20240106.log"))),
+              (std::vector<std::string>{"[2024/01/06 06:00:00:000] a new day", "[2024/01/06 06:00:00:000] job 1 started",
+                                        "[2024/01/06 06:00:00:000] job 1 done: ok",
+                                        "[2024/01/06 06:00:00:000] job 2 started"}));
 }
