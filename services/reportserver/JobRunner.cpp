@@ -111,9 +111,12 @@ std::optional<std::string> UnframeAnswer(const std::string& bytes) {
     return bytes.substr(4, n);
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+// All of Bytes, at the file's offset At when it is given (over what is there), else where the
+// descriptor stands.
+bool WriteAll(int fd, const std::string& bytes, off_t at = -1) {
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = at < 0 ? write(fd, bytes.data() + done, bytes.size() - done)
+                                 : pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -139,15 +142,9 @@ std::string SpareFileName(const std::string& folder, pid_t runner, long instance
 // (the process killed in the middle of it, the machine stopped) fails the checksum.
 constexpr char kSpareMagic[4] = {'K', 'V', 'A', '1'};
 
-std::uint64_t Checksum(const std::string& bytes) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
-
 std::string SpareRecord(const std::string& frame) {
     std::string record(kSpareMagic, sizeof kSpareMagic);
-    const std::uint64_t sum = Checksum(frame);
+    const std::uint64_t sum = Fnv1a64(frame);
     for (int shift = 56; shift >= 0; shift -= 8) record += static_cast<char>((sum >> shift) & 0xff);
     return record + frame;
 }
@@ -160,7 +157,7 @@ std::optional<std::string> AnswerIn(const std::string& bytes) {
     if (!message) return std::nullopt;
     std::uint64_t sum = 0;
     for (int i = 4; i < 12; ++i) sum = (sum << 8) | static_cast<unsigned char>(bytes[i]);
-    if (Checksum(FrameAnswer(*message)) != sum) return std::nullopt;
+    if (Fnv1a64(std::string_view(bytes).substr(12, 4 + message->size())) != sum) return std::nullopt;
     return message;
 }
 
@@ -313,13 +310,7 @@ std::optional<std::string> ReadFrame(int fd) {
         if (!resultFile.empty() && !spareFile.empty()) {
             const int fd = open(spareFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd >= 0) {
-                const std::string record = SpareRecord(answer);
-                for (std::size_t done = 0; done < record.size();) {
-                    const ssize_t n = pwrite(fd, record.data() + done, record.size() - done, static_cast<off_t>(done));
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n <= 0) break;
-                    done += static_cast<std::size_t>(n);
-                }
+                WriteAll(fd, SpareRecord(answer), 0);
                 close(fd);
             }
         }

@@ -15,6 +15,7 @@
 
 #include "InstallationDb.h"
 #include "LibPq.h"
+#include "platform/SysUtils.h"
 
 namespace znp::storage {
 
@@ -75,12 +76,8 @@ PGconn* Connect(const std::string& location, const std::string& name) {
     return conn;
 }
 
-// A stable 64-bit number for an advisory lock's name (FNV-1a).
-long long LockKey(const std::string& resource) {
-    unsigned long long hash = 14695981039346656037ull;
-    for (unsigned char c : resource) hash = (hash ^ c) * 1099511628211ull;
-    return static_cast<long long>(hash);
-}
+// A stable 64-bit number for an advisory lock's name.
+long long LockKey(const std::string& resource) { return static_cast<long long>(Fnv1a64(resource)); }
 
 using ResultPtr = std::unique_ptr<PGresult, decltype(&::PQclear)>;
 
