@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 #include "NoticeWait.h"
@@ -154,8 +156,46 @@ std::shared_ptr<JobStore> JobStore::Instance() {
     return cache.Get(storage::InstalledDatabase());
 }
 
+// Columns of a new job, in the order both statements of adds bind them.
+struct JobStore::PendingAdd {
+    std::string Kind, Machine, UserId, CompanyId, ProgramId, Status, Stored, Detail, Channel;
+    double Now = 0, DueAt = 0;
+    bool Periodic = false, Queued = false;
+    // The answer: the number, or the failure.
+    std::string Number;
+    std::exception_ptr Failure;
+    bool Taken = false, Done = false;
+    // Woken when answered, or when it may send the next statement.
+    std::condition_variable Wake;
+};
+
+struct JobStore::AddQueue {
+    std::mutex Mutex;
+    std::deque<PendingAdd*> Waiting;
+    bool Sending = false;  // a statement of adds is out
+    // The queue's own connection, used by the sender alone. One statement at a time through one
+    // connection that stays busy: adds spread over the stores' connections each woke a server
+    // process that had gone cold, and two statements out at once made smaller ones that cost the
+    // server more than they gained.
+    std::unique_ptr<storage::Database> Connection;
+};
+namespace {
+// The add queue the stores of one database share in this process.
+template <class Queue>
+std::shared_ptr<Queue> SharedQueueOf(const std::string& location) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<Queue>> queues;
+    std::lock_guard lock(mutex);
+    std::erase_if(queues, [](const auto& entry) { return entry.second.expired(); });
+    std::shared_ptr<Queue> queue = queues[location].lock();
+    if (!queue) queues[location] = queue = std::make_shared<Queue>();
+    return queue;
+}
+}  // namespace
+
 JobStore::JobStore(const std::string& path, std::string channel)
-    : path_(path), channel_(std::move(channel)), db_(OpenServerDatabase(path)) {}
+    : path_(path), channel_(std::move(channel)), db_(OpenServerDatabase(path)),
+      adds_(db_->IsPostgres() ? SharedQueueOf<AddQueue>(path) : nullptr) {}
 
 JobStore::~JobStore() {
     prepared_.clear();  // before the database they belong to
@@ -196,26 +236,58 @@ void JobStore::AddEvent(const std::string& number, double at, const std::string&
     s->Run();
 }
 
+
+namespace {
+// Adds sent together at most; the rest go in the next statement.
+constexpr std::size_t kMaxAddsTogether = 64;
+
+// Several adds in one statement: their numbers drawn from the sequence row by row, the jobs, their
+// first history lines and the runners' notices, all on its one commit. Answers each add's place
+// in the list (I) and its number. It has room for Rows adds; the last parameter says how many of
+// them are adds, the others are empty and skipped before they draw a number. So only a few
+// shapes are prepared (and planned) per connection, not one for each count of adds.
+std::string AddManyPgSql(std::size_t rowCount) {
+    std::string rows;
+    for (std::size_t i = 0; i < rowCount; ++i)
+        rows += (i ? ", (" : "(") + std::to_string(i) +
+                ", ?::text, ?::bytea, ?::bytea, ?::bytea, ?::bytea, ?::bytea, ?::float8, ?::float8, ?::bytea, ?::int, "
+                "?::float8, ?::float8, ?::bytea, ?::text)";
+    return "WITH v (I, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, START_AT, PACKAGE, PERIODIC, "
+           "NOMINAL, DUE_AT, DETAIL, CH) AS (VALUES " + rows + "), "
+           "s AS MATERIALIZED (SELECT v.*, nextval('RS_JOB_NO_SEQ')::text AS V FROM v WHERE I < (SELECT ?::int)), "
+           "n AS MATERIALIZED (SELECT s.*, CASE WHEN length(V) < 8 THEN lpad(V, 8, '0') ELSE V END AS NO FROM s), "
+           "j AS (INSERT INTO RS_JOB (JOB_NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, STATUS, STATUS_AT, "
+           "START_AT, PACKAGE, PERIODIC, NOMINAL, DUE_AT) SELECT NO, KIND, MACHINE, USER_ID, COMPANY_ID, PROGRAM_ID, "
+           "STATUS, STATUS_AT, START_AT, PACKAGE, PERIODIC, NOMINAL, DUE_AT FROM n ORDER BY I), "
+           "h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
+           "SELECT NO, STATUS_AT, STATUS, 0, DETAIL, ''::bytea FROM n ORDER BY I) "
+           "SELECT I, NO, CASE WHEN CH = '' THEN NULL ELSE pg_notify(CH, NO) END FROM n ORDER BY I";
+}
+}  // namespace
+
 std::string JobStore::Add(const Variant& package, const protocol::ConditionPackage& request, const std::string& kind,
                           const std::string& machine, double dueAt, double now) {
-    const std::string stored = WriteVariant(package);
+    std::string stored = WriteVariant(package);
     const bool queued = kind == "Q";
     const std::string statusText = queued ? status::kQueued : status::kRegistered;
-    std::lock_guard lock(mutex_);
     if (db_->IsPostgres()) {
-        // One statement: the number from the sequence (no lock shared by the application servers),
-        // the job, its first history line and the runners' notice, all on its commit.
-        Use use(*this, kAddJobPgSql);
-        Statement& s = *use;
-        s.BindText(kind).Bind(machine).Bind(request.Env.UserId).Bind(request.Env.CompanyId);
-        s.Bind(request.Env.ProgramId).BindText(statusText).Bind(now).Bind(dueAt).Bind(stored);
-        s.Bind(request.Periodic ? 1 : 0);
-        if (queued) s.Bind(dueAt).Bind(dueAt);
-        else s.BindNull().BindNull();
-        s.Bind(queued ? std::string() : machine).BindText(queued ? channel_ : std::string());
-        if (!s.Step()) throw storage::EStorageError("Database " + db_->Name() + ": no job number was given");
-        return s.Text(0);
+        PendingAdd add;
+        add.Kind = kind;
+        add.Machine = machine;
+        add.UserId = request.Env.UserId;
+        add.CompanyId = request.Env.CompanyId;
+        add.ProgramId = request.Env.ProgramId;
+        add.Status = statusText;
+        add.Stored = std::move(stored);
+        add.Detail = queued ? std::string() : machine;
+        add.Channel = queued ? channel_ : std::string();
+        add.Now = now;
+        add.DueAt = dueAt;
+        add.Periodic = request.Periodic.has_value();
+        add.Queued = queued;
+        return AddOnPostgres(add);
     }
+    std::lock_guard lock(mutex_);
     // SQLite: the immediate transaction is the write lock; the next number is the highest plus one.
     Transaction transaction(*db_);
     long last = 0;
@@ -239,6 +311,87 @@ std::string JobStore::Add(const Variant& package, const protocol::ConditionPacka
     if (queued) db_->Notify(channel_, number);
     transaction.Commit();
     return number;
+}
+
+// Whoever finds no statement of adds out sends the waiting ones (its own among them) and answers
+// them; the others sleep until theirs is answered. Adds that arrive meanwhile go in the next
+// statement, so under load each commit carries the adds of all the callers that met there.
+std::string JobStore::AddOnPostgres(PendingAdd& add) {
+    AddQueue& q = *adds_;
+    std::unique_lock lock(q.Mutex);
+    q.Waiting.push_back(&add);
+    while (!add.Done) {
+        if (add.Taken || q.Sending) {
+            add.Wake.wait(lock);
+            continue;
+        }
+        q.Sending = true;
+        const std::size_t count = std::min(q.Waiting.size(), kMaxAddsTogether);
+        std::vector<PendingAdd*> batch(q.Waiting.begin(), q.Waiting.begin() + static_cast<std::ptrdiff_t>(count));
+        q.Waiting.erase(q.Waiting.begin(), q.Waiting.begin() + static_cast<std::ptrdiff_t>(count));
+        for (PendingAdd* a : batch) a->Taken = true;
+        lock.unlock();
+        try {
+            if (!q.Connection) q.Connection = OpenServerDatabase(path_);
+            AddAll(*q.Connection, batch);
+        } catch (...) {
+            for (PendingAdd* a : batch) a->Failure = std::current_exception();
+        }
+        lock.lock();
+        // Each caller is woken alone: a wake for all would cost every waiting thread a turn.
+        for (PendingAdd* a : batch) {
+            a->Done = true;
+            if (a != &add) a->Wake.notify_one();
+        }
+        q.Sending = false;
+        if (!q.Waiting.empty()) q.Waiting.front()->Wake.notify_one();
+    }
+    if (add.Failure) std::rethrow_exception(add.Failure);
+    return add.Number;
+}
+
+void JobStore::AddAll(storage::Database& db, const std::vector<PendingAdd*>& adds) {
+    const auto bind = [](Statement& s, const PendingAdd& a) {
+        s.BindText(a.Kind).Bind(a.Machine).Bind(a.UserId).Bind(a.CompanyId).Bind(a.ProgramId).BindText(a.Status);
+        s.Bind(a.Now).Bind(a.DueAt).Bind(a.Stored).Bind(a.Periodic ? 1 : 0);
+        if (a.Queued) s.Bind(a.DueAt).Bind(a.DueAt);
+        else s.BindNull().BindNull();
+        s.Bind(a.Detail).BindText(a.Channel);
+    };
+    const auto addAlone = [&](PendingAdd& a) {
+        try {
+            Statement s(db, kAddJobPgSql);
+            bind(s, a);
+            if (!s.Step()) throw storage::EStorageError("Database " + db.Name() + ": no job number was given");
+            a.Number = s.Text(0);
+        } catch (...) {
+            a.Failure = std::current_exception();
+        }
+    };
+    if (adds.size() == 1) return addAlone(*adds.front());
+    try {
+        std::size_t rows = 2;
+        while (rows < adds.size()) rows *= 2;
+        Statement s(db, AddManyPgSql(rows));
+        for (const PendingAdd* a : adds) bind(s, *a);
+        for (std::size_t i = adds.size(); i < rows; ++i)
+            for (int k = 0; k < 14; ++k) s.BindNull();
+        s.Bind(static_cast<int>(adds.size()));
+        std::vector<std::string> numbers(adds.size());
+        while (s.Step()) {
+            const std::int64_t i = s.Int(0);
+            if (i >= 0 && static_cast<std::size_t>(i) < numbers.size()) numbers[static_cast<std::size_t>(i)] = s.Text(1);
+        }
+        if (std::none_of(numbers.begin(), numbers.end(), [](const std::string& n) { return n.empty(); })) {
+            for (std::size_t i = 0; i < adds.size(); ++i) adds[i]->Number = std::move(numbers[i]);
+            return;
+        }
+        throw storage::EStorageError("Database " + db.Name() + ": no job number was given");
+    } catch (const storage::EStorageError&) {
+        // The statement is one transaction: nothing of it was kept. Each add is tried alone, so
+        // one that cannot be stored fails only its own request.
+        for (PendingAdd* a : adds) addAlone(*a);
+    }
 }
 
 bool JobStore::UpdateStatus(const std::string& number, const std::string& statusText, const Variant& when, double now) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -156,7 +157,9 @@ public:
     storage::Database& Db() { return *db_; }
 
     // A new job for a request already read; Kind "Q" waits for a runner from DueAt, "C" is
-    // registered for the client on Machine. Answers the eight-digit number.
+    // registered for the client on Machine. Answers the eight-digit number once the job is
+    // committed. On PostgreSQL, callers that meet here while a statement of adds is out go in the
+    // next one together (each still answered with its own number or its own failure).
     std::string Add(const Variant& package, const protocol::ConditionPackage& request, const std::string& kind,
                     const std::string& machine, double dueAt, double now);
     // Records the status a client reports of a registered job; false for an unknown number.
@@ -257,6 +260,15 @@ private:
     private:
         storage::Statement& statement_;
     };
+
+    // Adds on PostgreSQL wait in one queue for every store of the database in this process: a
+    // caller that finds a connection of the queue free sends the adds waiting then as one
+    // statement, and the others wait for their answer (a commit for many, not one each).
+    struct PendingAdd;
+    struct AddQueue;
+    std::shared_ptr<AddQueue> adds_;
+    std::string AddOnPostgres(PendingAdd& add);
+    static void AddAll(storage::Database& db, const std::vector<PendingAdd*>& adds);
 
     // FinishMany, on PostgreSQL with the claim of FinishAndClaim when Claims is given.
     std::vector<bool> FinishTogether(const std::vector<Ended>& runs, double now, const std::string* owner = nullptr,

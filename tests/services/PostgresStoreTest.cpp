@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <set>
@@ -262,6 +263,69 @@ TEST(PostgresStore, AFailedQueueingLeavesAGapAndNumbersGoOnIncreasing) {
     EXPECT_EQ(registered[0].Status, status::kRegistered);
     EXPECT_EQ(registered[0].Detail, "PC1");
     EXPECT_FALSE(store.Get("00000003")->DueAt);
+}
+
+// Callers queueing while a statement of adds is out go in the next one together. Each is still
+// answered alone: its own number, its own job, or its own failure. Held here by a lock on the
+// job table, so the others gather behind the first; one of them breaks a rule of the table.
+TEST(PostgresStore, CallersQueueingTogetherEachGetTheirOwnJobOrTheirOwnFailure) {
+    test::PostgresDatabase db;
+    KV_REQUIRE_POSTGRES(db);
+    JobStore store(db.Location(), "jobs_t");
+    storage::Database admin(db.Location());
+    admin.Exec("ALTER TABLE RS_JOB ADD CONSTRAINT NO_BAD CHECK (USER_ID <> 'BAD'::bytea)");
+    constexpr int kCallers = 24;
+    std::vector<std::string> users(kCallers), numbers(kCallers), failures(kCallers);
+    for (int i = 0; i < kCallers; ++i) users[i] = i == 13 ? "BAD" : "U" + std::to_string(i);
+    auto caller = [&](int i) {
+        try {
+            const std::string kind = i % 2 ? "Q" : "C";
+            numbers[i] = store.Add(Request(users[i]).ToVariant(), Request(users[i]), kind, i % 2 ? "" : "PC" + std::to_string(i),
+                                   1000, 1000);
+        } catch (const storage::EStorageError& e) {
+            failures[i] = e.what();
+        }
+    };
+    std::vector<std::thread> threads;
+    {
+        storage::Transaction hold(admin);
+        admin.Exec("LOCK TABLE RS_JOB IN EXCLUSIVE MODE");
+        threads.emplace_back(caller, 0);
+        storage::Database watch(db.Location());
+        bool blocked = false;
+        for (int i = 0; i < 100 && !blocked; ++i) {
+            storage::Statement s(watch, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND wait_event_type = 'Lock'");
+            blocked = s.Step() && s.Int(0) > 0;
+            if (!blocked) usleep(50 * 1000);
+        }
+        ASSERT_TRUE(blocked) << "the first add never waited for the lock";
+        for (int i = 1; i < kCallers; ++i) threads.emplace_back(caller, i);
+        usleep(300 * 1000);
+    }  // rolled back: the lock goes
+    for (std::thread& t : threads) t.join();
+
+    std::set<std::string> distinct;
+    for (int i = 0; i < kCallers; ++i) {
+        SCOPED_TRACE(users[i]);
+        if (users[i] == "BAD") {
+            EXPECT_TRUE(numbers[i].empty());
+            EXPECT_NE(failures[i].find("no_bad"), std::string::npos) << failures[i];
+            continue;
+        }
+        ASSERT_TRUE(failures[i].empty()) << failures[i];
+        EXPECT_TRUE(distinct.insert(numbers[i]).second) << numbers[i] << " given twice";
+        const auto job = store.Get(numbers[i]);
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->UserId, users[i]);
+        EXPECT_EQ(job->Status, i % 2 ? status::kQueued : status::kRegistered);
+        EXPECT_EQ(job->DueAt.has_value(), i % 2 == 1);
+        const auto history = store.History(numbers[i]);
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Status, job->Status);
+        EXPECT_EQ(history[0].Detail, i % 2 ? "" : "PC" + std::to_string(i));
+    }
+    EXPECT_EQ(store.Count(), kCallers - 1);
 }
 
 }  // namespace
