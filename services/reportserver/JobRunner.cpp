@@ -227,8 +227,13 @@ std::optional<std::string> ReadFrame(int fd) {
         GetSvrControllerFn Get = nullptr;
     };
     std::map<std::string, LoadedModule> modules;
+    // The slot's spare stays open from job to job: its name is the slot's for this process's life,
+    // and the runner copies an answer out of it rather than moving it.
+    std::string spareOpen;
+    int spareFd = -1;
     for (;;) {
         sigprocmask(SIG_UNBLOCK, &runnerGone, nullptr);
+        bool blocked = false;
         const auto request = ReadFrame(socket);
         if (!request) _exit(0);  // the runner let this process go, or is gone
         std::string modulePath, resultFile, spareFile;
@@ -271,6 +276,7 @@ std::optional<std::string> ReadFrame(int fd) {
                     // The run is over: its answer is kept and given even when the runner dies now.
                     sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
                     __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
+                    blocked = true;
                     try {
                         statusText = WideToBytes(controller->MessageText(), protocol::kDbCodePage);
                     } catch (...) {
@@ -287,8 +293,10 @@ std::optional<std::string> ReadFrame(int fd) {
             failure = TextOfException(std::current_exception());
             ok = false;
         }
-        sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
-        __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
+        if (!blocked) {
+            sigprocmask(SIG_BLOCK, &runnerGone, nullptr);
+            __atomic_store_n(answering, 1, __ATOMIC_SEQ_CST);
+        }
         // Processes of the module that ended are collected; any still running end with this
         // process (the runner ends its group after reading the answer).
         pid_t collected;
@@ -308,11 +316,12 @@ std::optional<std::string> ReadFrame(int fd) {
         // Kept in the slot's spare before it is sent: a runner taking the job over after this
         // runner died finds it there (see SpareRecord).
         if (!resultFile.empty() && !spareFile.empty()) {
-            const int fd = open(spareFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (fd >= 0) {
-                WriteAll(fd, SpareRecord(answer), 0);
-                close(fd);
+            if (spareFile != spareOpen) {
+                if (spareFd >= 0) close(spareFd);
+                spareFd = open(spareFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+                spareOpen = spareFd >= 0 ? spareFile : std::string();
             }
+            if (spareFd >= 0) WriteAll(spareFd, SpareRecord(answer), 0);
         }
         if (!WriteAll(socket, answer)) _exit(4);
         if (leftBehind) {
@@ -1200,19 +1209,28 @@ void JobRunner::ForgetAnswer(const PreparedRun& prep) {
 }
 
 // A run whose module answered but whose outcome is not recorded (its module was stopped while
-// writing it, or the lease ended while the database was away): the answer leaves the slot's spare
-// for the run's result name, where the runner that takes the job over finds it, since the slot's
-// next job would write over the spare.
+// writing it, or the lease ended while the database was away): the answer is copied from the
+// slot's spare to the run's result name, where the runner that takes the job over finds it, since
+// the slot's next job would write over the spare. Copied, not moved: the slot's module process
+// keeps the spare open. The copy is written beside the spare and renamed into place, so the result
+// name holds a whole answer or none; one left half-written by a runner that died is a dead
+// runner's spare, cleared like the others.
 void JobRunner::KeepAnswer(const PreparedRun& prep) {
     if (prep.SpareFile.empty() || prep.ResultFile.empty()) return;
-    const auto message = AnswerIn(ReadWhole(prep.SpareFile));
+    const std::string record = ReadWhole(prep.SpareFile);
+    const auto message = AnswerIn(record);
     if (!message) return;
     try {
         if (ResultOf(*message).Run != std::filesystem::path(prep.ResultFile).filename().string()) return;
     } catch (const Exception&) {
         return;
     }
-    rename(prep.SpareFile.c_str(), prep.ResultFile.c_str());
+    const std::string copy = prep.SpareFile + ".keep";
+    const int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    const bool written = WriteAll(fd, record, 0);
+    close(fd);
+    if (!written || rename(copy.c_str(), prep.ResultFile.c_str()) != 0) unlink(copy.c_str());
 }
 
 // Records the outcome while the claim is this runner's: a database that is busy or away for a

@@ -459,19 +459,23 @@ namespace {
 // joined the whole table, and the server planned the statement anew for every claim, which cost
 // more than running it. These are the claim's CTEs (c: the claimed rows, ch: their history lines);
 // parameters from First on: now, the lease's end, the owner and the owner again.
-std::string ClaimCtesPgSql(int limit, int first) {
+// The claim's limit is a parameter read through a sub-select: the planner sees it neither in a
+// generic plan nor in a custom one, so both cost the same and the statement is planned once per
+// connection, not once for every number of free slots.
+std::string ClaimCtesPgSql(int first) {
     const auto p = [&](int n) { return "?" + std::to_string(first + n - 1); };
     return "c AS (UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = " + p(1) + ", DUE_AT = " + p(2) +
            ", LEASE_OWNER = " + p(3) +
            ", ATTEMPTS = ATTEMPTS + 1, CLAIM_GEN = CLAIM_GEN + 1 WHERE JOB_NO = ANY (ARRAY(SELECT JOB_NO FROM RS_JOB "
-           "WHERE DUE_AT <= " + p(1) + " ORDER BY DUE_AT LIMIT " + std::to_string(limit) +
-           " FOR UPDATE SKIP LOCKED)) RETURNING " + kJobColumns.Sql() +
+           "WHERE DUE_AT <= " + p(1) + " ORDER BY DUE_AT LIMIT (SELECT " + p(5) + "::int) "
+           "FOR UPDATE SKIP LOCKED)) RETURNING " + kJobColumns.Sql() +
            "), ch AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
            "SELECT JOB_NO, " + p(1) + ", STATUS, RUN_COUNT + 1, " + p(4) + " || CASE WHEN ATTEMPTS > 1 THEN "
            "convert_to(' (attempt ' || ATTEMPTS || ')', 'UTF8') ELSE ''::bytea END, ''::bytea FROM c)";
 }
-std::string ClaimPgSql(int limit) {
-    return "WITH " + ClaimCtesPgSql(limit, 1) + " SELECT " + kJobColumns.Sql() + " FROM c ORDER BY JOB_NO";
+const std::string& ClaimPgSql() {
+    static const std::string sql = "WITH " + ClaimCtesPgSql(1) + " SELECT " + kJobColumns.Sql() + " FROM c ORDER BY JOB_NO";
+    return sql;
 }
 std::string ClaimSqliteSql() {
     return std::string(
@@ -495,8 +499,8 @@ std::vector<JobClaim> JobStore::ClaimMany(const std::string& owner, double now, 
         return claim;
     };
     if (db_->IsPostgres()) {
-        Statement s(*db_, ClaimPgSql(limit));
-        s.Bind(now).Bind(now + lease).BindText(owner).Bind(owner);
+        Statement s(*db_, ClaimPgSql());
+        s.Bind(now).Bind(now + lease).BindText(owner).Bind(owner).Bind(limit);
         while (s.Step()) claims.push_back(claimOf(s));
         return claims;
     }
@@ -589,24 +593,30 @@ FinishRows RowsOf(const RunOutcome& outcome, const std::string& runStatus) {
 // one INSERT in the runs' order (the identities number them so): the CTEs of one statement run in
 // no set order. One update, one INSERT a table for all the runs: a chain of CTEs for each run cost
 // the server more than the rows they wrote. Parameters: each run's values for its job (10), then
-// each run's history lines (5 each), then each run's notices (13 each). Answers one column per run
-// (R0, R1, ...) telling whether it was recorded.
-std::string FinishPgSql(const std::vector<FinishRows>& runs, const std::string& claim = std::string(),
-                        const std::string& claimColumns = std::string()) {
-    std::string jobs, events, notices, flags;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const std::string n = std::to_string(i);
-        jobs += (i ? ", (" : "(") + n +
+// each history line (its run, its place, and 5), then each notice (its run, its place, and 13).
+// Answers one column, R: the runs recorded, as "0,2,3" (NULL for none).
+//
+// The statement's text depends only on how many rows of each kind it has room for, each a power of
+// two: the rows beyond the runs' own are bound empty (NULL) and match nothing. So a runner's connection
+// prepares and plans a handful of texts, not one for every mix of runs, lines and notices.
+std::size_t RoomFor(std::size_t rows) {
+    std::size_t room = 1;
+    while (room < rows) room *= 2;
+    return room;
+}
+
+std::string FinishPgSql(std::size_t runRows, std::size_t eventRows, std::size_t noticeRows,
+                        const std::string& claim = std::string(), const std::string& claimColumns = std::string()) {
+    std::string jobs, events, notices;
+    for (std::size_t i = 0; i < runRows; ++i)
+        jobs += (i ? ", (" : "(") + std::to_string(i) +
                 ", ?::bytea, ?::float8, ?::int, ?::float8, ?::float8, ?::bytea, ?::int, ?::bytea, ?::text, ?::bigint)";
-        for (std::size_t k = 0; k < runs[i].Events.size(); ++k)
-            events += (events.empty() ? "(" : ", (") + n + ", " + std::to_string(k) +
-                      ", ?::float8, ?::bytea, ?::int, ?::bytea, ?::bytea)";
-        for (std::size_t k = 0; k < runs[i].Notices.size(); ++k)
-            notices += (notices.empty() ? "(" : ", (") + n + ", " + std::to_string(k) +
-                       ", ?::int, ?::bytea, ?::bytea, ?::bytea, ?::bytea, ?::text, ?::text, ?::bytea, ?::bytea, ?::float8, "
-                       "?::text, ?::float8, ?::bytea)";
-        flags += (i ? ", " : "") + std::string("(SELECT COUNT(*) FROM u WHERE u.N = ") + n + ") AS R" + n;
-    }
+    for (std::size_t i = 0; i < eventRows; ++i)
+        events += std::string(i ? ", " : "") + "(?::int, ?::int, ?::float8, ?::bytea, ?::int, ?::bytea, ?::bytea)";
+    for (std::size_t i = 0; i < noticeRows; ++i)
+        notices += std::string(i ? ", " : "") +
+                   "(?::int, ?::int, ?::int, ?::bytea, ?::bytea, ?::bytea, ?::bytea, ?::text, ?::text, ?::bytea, ?::bytea, "
+                   "?::float8, ?::text, ?::float8, ?::bytea)";
     std::string sql =
         "WITH v (N, ST, AT, RC, NOM, DUE, LR, OK, OUTS, J, G) AS (VALUES " + jobs +
         "), u AS (UPDATE RS_JOB SET STATUS = v.ST, STATUS_AT = v.AT, RUN_COUNT = v.RC, NOMINAL = v.NOM, DUE_AT = v.DUE, "
@@ -615,10 +625,11 @@ std::string FinishPgSql(const std::vector<FinishRows>& runs, const std::string& 
         ", h AS (INSERT INTO RS_JOB_HISTORY (JOB_NO, AT, STATUS, RUN, DETAIL, OUTPUTS) "
         "SELECT u.JOB_NO, e.A, e.S, e.R, e.D, e.O FROM u JOIN (VALUES " + events +
         ") AS e (N, K, A, S, R, D, O) ON e.N = u.N ORDER BY e.N, e.K)";
-    if (!notices.empty())
+    if (noticeRows > 0)
         sql += std::string(", o AS (") + kOutboxInsert +
                "SELECT u.JOB_NO, w.R, w.I, w.NA, w.MO, w.MA, w.CH, w.JS, w.D, w.O, w.C, w.ST, w.NT, w.LE FROM u JOIN (VALUES " +
                notices + ") AS w (N, K, R, I, NA, MO, MA, CH, JS, D, O, C, ST, NT, LE) ON w.N = u.N ORDER BY w.N, w.K)";
+    const std::string flags = "(SELECT string_agg(u.N::text, ',') FROM u) AS R";
     if (claim.empty()) return sql + " SELECT " + flags;
     std::string columns;
     for (std::size_t at = 0, comma; at < claimColumns.size(); at = comma + 2) {
@@ -680,10 +691,10 @@ std::vector<bool> JobStore::FinishTogether(const std::vector<Ended>& runs, doubl
         all.push_back({*e.Claim, outcome, e.Claim->Job.RunCount + (outcome.Ran ? 1 : 0), runStatus,
                        outcome.NextNominal ? status::kScheduled : runStatus, RowsOf(outcome, runStatus)});
     }
-    const auto bindJob = [&](Statement& s, const Run& r) {
+    const auto bindJob = [&](Statement& s, const Run& r, const std::string& number) {
         const RunOutcome& outcome = r.Outcome;
         s.BindText(r.Next).Bind(now).Bind(r.Number).Bind(outcome.NextNominal).Bind(outcome.NextNominal);
-        s.Bind(outcome.Detail).Bind(outcome.Ok ? 1 : 0).Bind(JoinLines(outcome.Outputs)).BindText(r.Claim.Job.Number);
+        s.Bind(outcome.Detail).Bind(outcome.Ok ? 1 : 0).Bind(JoinLines(outcome.Outputs)).BindText(number);
         s.Bind(r.Claim.Generation);
     };
     const auto bindNotice = [&](Statement& s, const Run& r, const FinishRows::Notice& notice) {
@@ -696,28 +707,63 @@ std::vector<bool> JobStore::FinishTogether(const std::vector<Ended>& runs, doubl
         s.Bind(notice.Refused);
     };
     if (db_->IsPostgres()) {
-        std::vector<FinishRows> shapes;
-        for (const Run& r : all) shapes.push_back(r.Rows);
         const bool claiming = claims && limit > 0;
-        std::size_t parameters = 0;
-        for (const FinishRows& rows : shapes) parameters += 10 + 5 * rows.Events.size() + 13 * rows.Notices.size();
-        // With a claim: its CTEs after the runs' chains, its rows (job columns first, then the
-        // runs' flags) joined to one row of flags, so the flags come back when nothing is claimed.
+        std::size_t events = 0, notices = 0;
+        for (const Run& r : all) {
+            events += r.Rows.Events.size();
+            notices += r.Rows.Notices.size();
+        }
+        const std::size_t runRows = RoomFor(all.size()), eventRows = RoomFor(events),
+                          noticeRows = notices ? RoomFor(notices) : 0;
+        const std::size_t parameters = 10 * runRows + 7 * eventRows + 15 * noticeRows;
+        // With a claim: its CTEs after the runs' rows, its rows (job columns first, then the runs'
+        // flags) joined to one row of flags, so the flags come back when nothing is claimed.
         const std::string sql =
-            claiming ? FinishPgSql(shapes, ", " + ClaimCtesPgSql(limit, static_cast<int>(parameters) + 1), kJobColumns.Sql())
-                     : FinishPgSql(shapes);
+            claiming ? FinishPgSql(runRows, eventRows, noticeRows, ", " + ClaimCtesPgSql(static_cast<int>(parameters) + 1),
+                                   kJobColumns.Sql())
+                     : FinishPgSql(runRows, eventRows, noticeRows);
         Statement s(*db_, sql);
-        for (const Run& r : all) bindJob(s, r);
-        for (const Run& r : all)
-            for (const auto& event : r.Rows.Events)
-                s.Bind(now).Bind(event.Status).Bind(r.Number).Bind(event.Detail).Bind(JoinLines(event.Outputs));
-        for (const Run& r : all)
-            for (const auto& notice : r.Rows.Notices) bindNotice(s, r, notice);
-        if (claiming) s.Bind(now).Bind(now + lease).BindText(*owner).Bind(*owner);
+        // The empty rows are bound like a real one (the connection names a text once per set of
+        // parameter types), with a job number no job has and a run number no run has.
+        const Run& first = all.front();
+        for (const Run& r : all) bindJob(s, r, r.Claim.Job.Number);
+        for (std::size_t i = all.size(); i < runRows; ++i) bindJob(s, first, std::string());
+        const auto bindEvent = [&](int run, int k, const Run& r, const FinishRows::Event& event) {
+            s.Bind(run).Bind(k).Bind(now).Bind(event.Status).Bind(r.Number).Bind(event.Detail).Bind(JoinLines(event.Outputs));
+        };
+        const FinishRows::Event noEvent;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            int k = 0;
+            for (const auto& event : all[i].Rows.Events) bindEvent(static_cast<int>(i), k++, all[i], event);
+        }
+        for (std::size_t i = events; i < eventRows; ++i)
+            bindEvent(-1, 0, first, first.Rows.Events.empty() ? noEvent : first.Rows.Events.front());
+        const FinishRows::Notice* aNotice = nullptr;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            int k = 0;
+            for (const auto& notice : all[i].Rows.Notices) {
+                s.Bind(static_cast<int>(i)).Bind(k++);
+                bindNotice(s, all[i], notice);
+                aNotice = &notice;
+            }
+        }
+        for (std::size_t i = notices; i < noticeRows; ++i) {
+            s.Bind(-1).Bind(0);
+            bindNotice(s, first, *aNotice);
+        }
+        if (claiming) s.Bind(now).Bind(now + lease).BindText(*owner).Bind(*owner).Bind(limit);
         // The fence: a claim taken over (or a job cancelled) meanwhile writes nothing at all.
         if (!s.Step()) return recorded;
         const int flags = claiming ? kJobColumns.Count() : 0;
-        for (std::size_t i = 0; i < all.size(); ++i) recorded[i] = s.Int(flags + static_cast<int>(i)) == 1;
+        if (!s.IsNull(flags)) {
+            const std::string runs = s.Text(flags);
+            for (std::size_t at = 0; at < runs.size();) {
+                const std::size_t comma = std::min(runs.find(',', at), runs.size());
+                const std::size_t i = std::strtoul(runs.c_str() + at, nullptr, 10);
+                if (i < recorded.size()) recorded[i] = true;
+                at = comma + 1;
+            }
+        }
         // Clients waiting for their notices hear of a run with an on-screen notice at once
         // (NoticeWait.h); the statement has committed, so what they read then is there.
         try {
@@ -746,7 +792,7 @@ std::vector<bool> JobStore::FinishTogether(const std::vector<Ended>& runs, doubl
         const Run& r = all[i];
         {
             Use s(*this, kFinishJobSql);
-            bindJob(*s, r);
+            bindJob(*s, r, r.Claim.Job.Number);
             s->Run();
             if (db_->Changes() != 1) continue;
         }

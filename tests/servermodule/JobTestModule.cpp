@@ -5,7 +5,7 @@
 // child's process id to "<ZNP_INSTALL>/child.pid"). A run that gets through writes every condition value, one line each, to
 // "<ZNP_INSTALL>/Reports/TESTJ-<report number>.txt", appends "<job> <report number>" to
 // "<ZNP_INSTALL>/runs.log" and names the report in its status text. "noop" only appends that line
-// to runs.log: the job of the throughput benchmarks, which the queues it is compared with run as a
+// to runs.log (kept open): the job of the throughput benchmarks, which the queues it is compared with run as a
 // function that does nothing.
 //
 // Every run appends "<job> <report number>" to "<ZNP_INSTALL>/starts.log" first, and holds a lock
@@ -41,6 +41,18 @@ void Append(const std::string& path, const std::string& line) {
     }
 }
 
+// The benchmarks' runs.log, open for the module process's life: a no-op run is only this write.
+void AppendKept(const std::string& path, const std::string& line) {
+    static std::string openPath;
+    static int fd = -1;
+    if (path != openPath) {
+        if (fd >= 0) close(fd);
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        openPath = path;
+    }
+    if (fd >= 0) (void)!write(fd, line.data(), line.size());
+}
+
 // Counts the loads of the module: a module process that stays loads it once.
 __attribute__((constructor)) void CountLoad() {
     const char* install = getenv("ZNP_INSTALL");
@@ -64,7 +76,7 @@ public:
         const std::string job = znp::VarToStr(params[0]);
         const std::string report = znp::VarToStr(params[8]);
         if (mode == "noop") {
-            Append(install + "/runs.log", job + " " + report + "\n");
+            AppendKept(install + "/runs.log", job + " " + report + "\n");
             return;
         }
         Append(install + "/starts.log", job + " " + report + "\n");
