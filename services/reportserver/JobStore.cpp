@@ -236,16 +236,16 @@ void JobStore::AddEvent(const std::string& number, double at, const std::string&
     s->Run();
 }
 
-
 namespace {
 // Adds sent together at most; the rest go in the next statement.
 constexpr std::size_t kMaxAddsTogether = 64;
 
 // Several adds in one statement: their numbers drawn from the sequence row by row, the jobs, their
 // first history lines and the runners' notices, all on its one commit. Answers each add's place
-// in the list (I) and its number. It has room for Rows adds; the last parameter says how many of
-// them are adds, the others are empty and skipped before they draw a number. So only a few
-// shapes are prepared (and planned) per connection, not one for each count of adds.
+// in the list (I) and its number. It has room for RowCount adds, a power of two; the last
+// parameter says how many of them are adds, and the others are skipped before they draw a number.
+// So a few texts are prepared (and planned) per connection, not one for each count of adds; the
+// count is read through a sub-select, so that the planner does not see it either.
 std::string AddManyPgSql(std::size_t rowCount) {
     std::string rows;
     for (std::size_t i = 0; i < rowCount; ++i)
@@ -374,8 +374,9 @@ void JobStore::AddAll(storage::Database& db, const std::vector<PendingAdd*>& add
         while (rows < adds.size()) rows *= 2;
         Statement s(db, AddManyPgSql(rows));
         for (const PendingAdd* a : adds) bind(s, *a);
-        for (std::size_t i = adds.size(); i < rows; ++i)
-            for (int k = 0; k < 14; ++k) s.BindNull();
+        // The empty rows bound like the first (the connection names a text once per set of
+        // parameter types); they are skipped before they draw a number.
+        for (std::size_t i = adds.size(); i < rows; ++i) bind(s, *adds.front());
         s.Bind(static_cast<int>(adds.size()));
         std::vector<std::string> numbers(adds.size());
         while (s.Step()) {
@@ -597,7 +598,7 @@ FinishRows RowsOf(const RunOutcome& outcome, const std::string& runStatus) {
 // Answers one column, R: the runs recorded, as "0,2,3" (NULL for none).
 //
 // The statement's text depends only on how many rows of each kind it has room for, each a power of
-// two: the rows beyond the runs' own are bound empty (NULL) and match nothing. So a runner's connection
+// two: the rows beyond the runs' own match nothing (see FinishTogether). So a runner's connection
 // prepares and plans a handful of texts, not one for every mix of runs, lines and notices.
 std::size_t RoomFor(std::size_t rows) {
     std::size_t room = 1;
