@@ -10,7 +10,9 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 namespace znp::http {
 
@@ -73,6 +76,15 @@ int SystemListenBacklog() {
     return SOMAXCONN;
 }
 
+// A quick answer's body in a sealed memory file, which the kernel sends by reference to its pages
+// (sendfile) instead of copying the bytes into the socket, as a static file server sends a file.
+struct FrontServer::BodyFile {
+    int Fd = -1;
+    ~BodyFile() {
+        if (Fd >= 0) ::close(Fd);
+    }
+};
+
 struct FrontServer::Connection {
     enum class State { Handshake, Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Busy, Writing, Draining };
 
@@ -98,6 +110,7 @@ struct FrontServer::Connection {
     bool Quick = false;       // a plain GET the loop may answer itself
     std::string OutHead;      // a quick answer's head and body, sent up to OutAt
     std::shared_ptr<const std::string> OutBody;
+    std::shared_ptr<const BodyFile> OutFile;  // the body's file, when it goes out by sendfile
     std::size_t OutAt = 0;
     std::size_t Counted = 0;  // bytes of this connection in the front's buffer account
     std::size_t Requests = 0;
@@ -114,6 +127,13 @@ struct FrontServer::Reactor {
     std::vector<int> PausedFds;
     std::vector<Connection*> Returned;  // under queueMutex_: handled by a worker, back to this loop
     std::size_t Busy = 0;               // connections handed to workers and not yet back
+    // The bodies this loop sent quickly, by their owner: how often, and their file once a body
+    // went out twice (a body sent once is not worth the file). An entry goes with its body.
+    struct Sent {
+        unsigned Times = 0;
+        std::shared_ptr<const BodyFile> File;
+    };
+    std::map<std::weak_ptr<const std::string>, Sent, std::owner_less<>> Bodies;
 
     Reactor() : Epoll(epoll_create1(EPOLL_CLOEXEC)), Wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         epoll_event e{};
@@ -855,27 +875,69 @@ bool FrontServer::AnswerQuick(Connection& c) {
     }
     h += "\r\n\r\n";
     c.OutBody = std::move(answer.Body);
+    c.OutFile = FileOf(*c.Home, c.OutBody);
     c.OutAt = 0;
     c.Phase = Connection::State::Writing;
     c.Deadline = NowMs() + limits_.WriteTimeoutMs;
     return true;
 }
 
+// The file of a large body the loop sends again and again, made at its second sending; null
+// while it is not worth one (or the system gives none): the body is then copied as ever.
+std::shared_ptr<const FrontServer::BodyFile> FrontServer::FileOf(Reactor& r,
+                                                                const std::shared_ptr<const std::string>& body) {
+    // Below this a copy costs less than the page references.
+    constexpr std::size_t kFileBodyBytes = 16 * 1024;
+    if (body->size() < kFileBodyBytes) return nullptr;
+    auto it = r.Bodies.find(body);
+    if (it == r.Bodies.end()) {
+        // Bodies that are gone leave with their files, before a new one is counted.
+        std::erase_if(r.Bodies, [](const auto& entry) { return entry.first.expired(); });
+        it = r.Bodies.emplace(body, Reactor::Sent{}).first;
+    }
+    Reactor::Sent& sent = it->second;
+    if (sent.File || ++sent.Times < 2) return sent.File;
+    auto file = std::make_shared<BodyFile>();
+    file->Fd = memfd_create("kv-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (file->Fd < 0) return nullptr;
+    std::size_t at = 0;
+    while (at < body->size()) {
+        const ssize_t n = ::write(file->Fd, body->data() + at, body->size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return nullptr;
+        at += static_cast<std::size_t>(n);
+    }
+    // Sealed: what is sent is the body, whatever holds the file.
+    if (fcntl(file->Fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return nullptr;
+    sent.File = std::move(file);
+    return sent.File;
+}
+
 // Sends what the socket takes of a quick answer: true once it is out (or given up, and the
-// connection is to close); false while the rest waits for the socket to drain.
+// connection is to close); false while the rest waits for the socket to drain. A body with a file
+// goes by sendfile after the head (sent with MSG_MORE, so that both leave in the same segments).
 bool FrontServer::Send(Connection& c) {
     const std::size_t headSize = c.OutHead.size(), total = headSize + c.OutBody->size();
     while (c.OutAt < total) {
-        iovec parts[2];
-        int count = 0;
-        if (c.OutAt < headSize) parts[count++] = {const_cast<char*>(c.OutHead.data()) + c.OutAt, headSize - c.OutAt};
-        const std::size_t bodyAt = c.OutAt > headSize ? c.OutAt - headSize : 0;
-        if (bodyAt < c.OutBody->size())
-            parts[count++] = {const_cast<char*>(c.OutBody->data()) + bodyAt, c.OutBody->size() - bodyAt};
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = static_cast<std::size_t>(count);
-        const ssize_t n = ::sendmsg(c.Fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n = 0;
+        if (c.OutFile && c.OutAt >= headSize) {
+            off_t from = static_cast<off_t>(c.OutAt - headSize);
+            n = ::sendfile(c.Fd, c.OutFile->Fd, &from, total - c.OutAt);
+            if (n == 0) errno = EIO;  // the file is shorter than its body: never, as it is sealed
+        } else if (c.OutFile) {
+            n = ::send(c.Fd, c.OutHead.data() + c.OutAt, headSize - c.OutAt, MSG_NOSIGNAL | MSG_DONTWAIT | MSG_MORE);
+        } else {
+            iovec parts[2];
+            int count = 0;
+            if (c.OutAt < headSize) parts[count++] = {const_cast<char*>(c.OutHead.data()) + c.OutAt, headSize - c.OutAt};
+            const std::size_t bodyAt = c.OutAt > headSize ? c.OutAt - headSize : 0;
+            if (bodyAt < c.OutBody->size())
+                parts[count++] = {const_cast<char*>(c.OutBody->data()) + bodyAt, c.OutBody->size() - bodyAt};
+            msghdr message{};
+            message.msg_iov = parts;
+            message.msg_iovlen = static_cast<std::size_t>(count);
+            n = ::sendmsg(c.Fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
         if (n > 0) {
             c.OutAt += static_cast<std::size_t>(n);
             c.Deadline = NowMs() + limits_.WriteTimeoutMs;
@@ -890,6 +952,7 @@ bool FrontServer::Send(Connection& c) {
         break;
     }
     c.OutBody.reset();
+    c.OutFile.reset();
     std::string().swap(c.OutHead);
     c.OutAt = 0;
     c.Phase = Connection::State::Busy;

@@ -105,6 +105,7 @@ public:
 private:
     struct Connection;
     struct Reactor;
+    struct BodyFile;
     class BufferedStream;
 
     void Loop(Reactor& r);
@@ -115,6 +116,7 @@ private:
     bool ParseBody(Connection& c);
     bool Dispatch(Connection& c);
     bool AnswerQuick(Connection& c);
+    static std::shared_ptr<const BodyFile> FileOf(Reactor& r, const std::shared_ptr<const std::string>& body);
     bool Send(Connection& c);
     void Finished(Connection& c, bool resume);
     void Refuse(Connection& c, int status);

@@ -187,6 +187,7 @@ protected:
             if (!quick_) return false;
             if (q.Target == "/quick") a.Body = page;
             else if (q.Target == "/big") a.Body = big;
+            else if (q.Target == "/varied") a.Body = std::atomic_load(&varied_);
             else return false;
             a.ContentType = "text/html; charset=utf-8";
             return true;
@@ -202,6 +203,14 @@ protected:
         return n;
     }
 
+    // A body whose every byte tells its place, which a test may replace.
+    static std::shared_ptr<const std::string> Varied(std::size_t size, int seed) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 251 + seed) % 26);
+        return std::make_shared<const std::string>(std::move(bytes));
+    }
+
+    std::shared_ptr<const std::string> varied_ = Varied(6 * 1024 * 1024 + 17, 0);
     std::atomic<bool> quick_{true};
     std::atomic<int> handled_{0};
     std::unique_ptr<http::FrontServer> server_;
@@ -241,6 +250,42 @@ TEST_F(QuickFront, LoopAndHandlersTakeTurnsInOrderWithinTheConnectionsLimits) {
     EXPECT_NE(answer.find("HTTP/1.1 404"), std::string::npos) << answer;
     EXPECT_TRUE(answer.size() >= 11 && answer.compare(answer.size() - 11, 11, "quick page\n") == 0) << answer;
     EXPECT_NE(answer.rfind("Connection: close"), std::string::npos) << "an older client's connection ends";
+}
+
+// A large body the loop sends again and again goes out from a file of its own, without copying:
+// every answer is still the body byte for byte, also when the socket takes it in many parts, and a
+// body replaced meanwhile goes out as it is now.
+TEST_F(QuickFront, ALargeBodySentAgainAndAgainArrivesWholeInManyParts) {
+    for (int seed : {0, 1}) {
+        SCOPED_TRACE("body " + std::to_string(seed));
+        // Larger than a socket's send buffer: each answer goes out in many parts.
+        std::atomic_store(&varied_, Varied(6 * 1024 * 1024 + 17 + seed, seed));
+        const std::shared_ptr<const std::string> body = std::atomic_load(&varied_);
+        const int fd = ConnectLoopback("127.0.0.1", port_);
+        int small = 32 * 1024;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        const std::string request = "GET /varied HTTP/1.1\r\n\r\n";
+        const std::string three = request + request + request;  // the connection's last: then it closes
+        (void)!send(fd, three.data(), three.size(), MSG_NOSIGNAL);
+        timeval wait{2, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::string answer;
+        std::vector<char> bite(64 * 1024);
+        for (ssize_t n; (n = recv(fd, bite.data(), bite.size(), 0)) > 0;) answer.append(bite.data(), static_cast<std::size_t>(n));
+        close(fd);
+        std::size_t at = 0;
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t headEnd = answer.find("\r\n\r\n", at);
+            ASSERT_NE(headEnd, std::string::npos) << "answer " << i << " of 3 missing; " << answer.size() << " bytes came";
+            EXPECT_NE(answer.substr(at, headEnd - at).find("Content-Length: " + std::to_string(body->size())), std::string::npos);
+            at = headEnd + 4;
+            ASSERT_GE(answer.size(), at + body->size()) << "answer " << i << " cut short";
+            EXPECT_TRUE(answer.compare(at, body->size(), *body) == 0) << "answer " << i << " is not the body";
+            at += body->size();
+        }
+        EXPECT_EQ(at, answer.size());
+    }
+    EXPECT_EQ(handled_, 0);
 }
 
 // A client that asks for a large page and never reads it holds no worker and stops nobody; it is
