@@ -18,8 +18,10 @@
 //
 // A server whose answers are often in memory already (a cached page) may answer a plain GET in the
 // loop itself (SetQuickAnswer): the head and the shared body go out in one gathered write, without
-// a worker's turn and without a copy of the body; what the socket does not take at once is sent as
-// the client reads, within WriteTimeoutMs of no progress, while the loop serves the others.
+// a worker's turn and without a copy of the body; a large body sent again and again goes from a
+// sealed memory file of its own by sendfile, so the kernel does not copy it either. What the
+// socket does not take at once is sent as the client reads, within WriteTimeoutMs of no progress,
+// while the loop serves the others.
 #pragma once
 
 #include <httplib.h>
