@@ -328,5 +328,57 @@ TEST(PostgresStore, CallersQueueingTogetherEachGetTheirOwnJobOrTheirOwnFailure) 
     EXPECT_EQ(store.Count(), kCallers - 1);
 }
 
+// Callers queueing together while the server keeps dropping the connections: a number given
+// stands for a stored job of that caller, and no job is stored twice.
+TEST(PostgresStore, QueueingTogetherThroughDroppedConnectionsLosesAndDoublesNothing) {
+    test::PostgresDatabase db;
+    KV_REQUIRE_POSTGRES(db);
+    JobStore store(db.Location(), "jobs_t");
+    constexpr int kCallers = 8, kEach = 40;
+    std::vector<std::vector<std::string>> numbers(kCallers, std::vector<std::string>(kEach));
+    std::atomic<int> failed{0};
+    std::atomic<bool> done{false};
+    std::thread dropper([&] {
+        storage::Database admin(db.Location());
+        while (!done) {
+            admin.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid()");
+            usleep(2 * 1000);
+        }
+    });
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&, c] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string user = "T" + std::to_string(c) + "-" + std::to_string(i);
+                try {
+                    numbers[c][i] = store.Add(Request(user).ToVariant(), Request(user), "Q", "", 1000, 1000);
+                } catch (const storage::EStorageError&) {
+                    ++failed;
+                }
+            }
+        });
+    for (std::thread& t : callers) t.join();
+    done = true;
+    dropper.join();
+
+    JobStore check(db.Location(), "jobs_t");
+    std::map<std::string, int> jobsOfUser;
+    for (const JobInfo& job : check.List(kCallers * kEach * 2)) ++jobsOfUser[job.UserId];
+    int given = 0;
+    for (int c = 0; c < kCallers; ++c)
+        for (int i = 0; i < kEach; ++i) {
+            const std::string user = "T" + std::to_string(c) + "-" + std::to_string(i);
+            EXPECT_LE(jobsOfUser[user], 1) << user << " stored twice";
+            if (numbers[c][i].empty()) continue;
+            ++given;
+            const auto job = check.Get(numbers[c][i]);
+            ASSERT_TRUE(job) << numbers[c][i] << " was given to " << user << " but is not stored";
+            EXPECT_EQ(job->UserId, user);
+        }
+    EXPECT_EQ(given + failed, kCallers * kEach);
+    EXPECT_GT(given, 0);
+}
+
 }  // namespace
 }  // namespace znp::report
