@@ -21,7 +21,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -262,8 +261,9 @@ private:
     };
 
     // Adds on PostgreSQL wait in one queue for every store of the database in this process: a
-    // caller that finds a connection of the queue free sends the adds waiting then as one
-    // statement, and the others wait for their answer (a commit for many, not one each).
+    // caller that finds no statement of adds out sends the adds waiting then as one statement
+    // through the queue's own connection, and the others wait for their answer (a commit for
+    // many, not one each).
     struct PendingAdd;
     struct AddQueue;
     std::shared_ptr<AddQueue> adds_;
