@@ -4,8 +4,8 @@
 //   node compare.js [--quick] [--rounds N] [--jobs N] [latency] [drain] [drain-best] [enqueue] [page] [list]
 //
 // drain-best: the same drain with each side's best setting on this machine: the project's runners
-// with --jobs N (default 4), pg-boss fetching in batches of 200, graphile-worker with a local
-// queue of 200.
+// with --jobs N (default 64, the most a runner takes: on this machine 64 drained faster than 48,
+// 32 and 16), pg-boss fetching in batches of 200, graphile-worker with a local queue of 200.
 //
 // Environment: KV_BUILD (the build folder), KV_BENCH_PG_DIR, PGHOST, PGPORT, PGUSER (the
 // cluster), KV_PEERS_WORK (a scratch folder).
@@ -28,7 +28,7 @@ let rounds = quick ? 1 : 3;
 const roundsAt = args.indexOf('--rounds');
 if (roundsAt >= 0) rounds = Number(args[roundsAt + 1]);
 const jobsAt = args.indexOf('--jobs');
-const bestSlots = jobsAt >= 0 ? Number(args[jobsAt + 1]) : 4;
+const bestSlots = jobsAt >= 0 ? Number(args[jobsAt + 1]) : 64;
 const ALL = ['latency', 'drain', 'drain-best', 'enqueue', 'page', 'list'];
 const parts = args.filter((a) => ALL.includes(a));
 const sizes = quick
