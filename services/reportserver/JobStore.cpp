@@ -180,23 +180,20 @@ struct JobStore::AddQueue {
     // server more than they gained.
     std::unique_ptr<storage::Database> Connection;
 };
-namespace {
 // The add queue the stores of one database share in this process.
-template <class Queue>
-std::shared_ptr<Queue> SharedQueueOf(const std::string& location) {
+std::shared_ptr<JobStore::AddQueue> JobStore::AddQueueOf(const std::string& location) {
     static std::mutex mutex;
-    static std::map<std::string, std::weak_ptr<Queue>> queues;
+    static std::map<std::string, std::weak_ptr<AddQueue>> queues;
     std::lock_guard lock(mutex);
     std::erase_if(queues, [](const auto& entry) { return entry.second.expired(); });
-    std::shared_ptr<Queue> queue = queues[location].lock();
-    if (!queue) queues[location] = queue = std::make_shared<Queue>();
+    std::shared_ptr<AddQueue> queue = queues[location].lock();
+    if (!queue) queues[location] = queue = std::make_shared<AddQueue>();
     return queue;
 }
-}  // namespace
 
 JobStore::JobStore(const std::string& path, std::string channel)
     : path_(path), channel_(std::move(channel)), db_(OpenServerDatabase(path)),
-      adds_(db_->IsPostgres() ? SharedQueueOf<AddQueue>(path) : nullptr) {}
+      adds_(db_->IsPostgres() ? AddQueueOf(path) : nullptr) {}
 
 JobStore::~JobStore() {
     prepared_.clear();  // before the database they belong to
@@ -238,6 +235,14 @@ void JobStore::AddEvent(const std::string& number, double at, const std::string&
 }
 
 namespace {
+// The rows a statement of several has room for: a power of two, so that a connection prepares
+// (and the server plans) a few texts, not one for every count.
+std::size_t RoomFor(std::size_t rows) {
+    std::size_t room = 1;
+    while (room < rows) room *= 2;
+    return room;
+}
+
 // Adds sent together at most; the rest go in the next statement.
 constexpr std::size_t kMaxAddsTogether = 64;
 
@@ -371,8 +376,7 @@ void JobStore::AddAll(storage::Database& db, const std::vector<PendingAdd*>& add
     };
     if (adds.size() == 1) return addAlone(*adds.front());
     try {
-        std::size_t rows = 2;
-        while (rows < adds.size()) rows *= 2;
+        const std::size_t rows = RoomFor(adds.size());
         Statement s(db, AddManyPgSql(rows));
         for (const PendingAdd* a : adds) bind(s, *a);
         // The empty rows bound like the first (the connection names a text once per set of
@@ -455,15 +459,13 @@ namespace {
 // lease and generation, and the history line of each claim. The attempt goes into the history
 // line as it did when the runner wrote it.
 // The due rows are gathered into an array first and the update finds them by key, and the count
-// is part of the text (one prepared statement per count a runner asks for): planned once without
-// the parameters' values, that is the plan the values would give, so the server keeps one plan
-// for the connection. Written as "JOB_NO IN (SELECT ... LIMIT ?)", the plan made without them
-// joined the whole table, and the server planned the statement anew for every claim, which cost
-// more than running it. These are the claim's CTEs (c: the claimed rows, ch: their history lines);
-// parameters from First on: now, the lease's end, the owner and the owner again.
-// The claim's limit is a parameter read through a sub-select: the planner sees it neither in a
-// generic plan nor in a custom one, so both cost the same and the statement is planned once per
-// connection, not once for every number of free slots.
+// is read through a sub-select: the planner sees it neither in the plan it makes without the
+// parameters' values nor in one made with them, so both cost the same and the server keeps one
+// plan for the connection, not one for every number of free slots. Written as
+// "JOB_NO IN (SELECT ... LIMIT ?)", the plan made without the values joined the whole table, and
+// the server planned the statement anew for every claim, which cost more than running it. These
+// are the claim's CTEs (c: the claimed rows, ch: their history lines); parameters from First on:
+// now, the lease's end, the owner, the owner again and the count.
 std::string ClaimCtesPgSql(int first) {
     const auto p = [&](int n) { return "?" + std::to_string(first + n - 1); };
     return "c AS (UPDATE RS_JOB SET STATUS = 'Running', STATUS_AT = " + p(1) + ", DUE_AT = " + p(2) +
@@ -601,12 +603,6 @@ FinishRows RowsOf(const RunOutcome& outcome, const std::string& runStatus) {
 // The statement's text depends only on how many rows of each kind it has room for, each a power of
 // two: the rows beyond the runs' own match nothing (see FinishTogether). So a runner's connection
 // prepares and plans a handful of texts, not one for every mix of runs, lines and notices.
-std::size_t RoomFor(std::size_t rows) {
-    std::size_t room = 1;
-    while (room < rows) room *= 2;
-    return room;
-}
-
 std::string FinishPgSql(std::size_t runRows, std::size_t eventRows, std::size_t noticeRows,
                         const std::string& claim = std::string(), const std::string& claimColumns = std::string()) {
     std::string jobs, events, notices;

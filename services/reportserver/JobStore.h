@@ -267,6 +267,7 @@ private:
     struct PendingAdd;
     struct AddQueue;
     std::shared_ptr<AddQueue> adds_;
+    static std::shared_ptr<AddQueue> AddQueueOf(const std::string& location);
     std::string AddOnPostgres(PendingAdd& add);
     static void AddAll(storage::Database& db, const std::vector<PendingAdd*>& adds);
 
